@@ -1,0 +1,755 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+thread_local Engine* tCurrent = nullptr;
+
+/// Sets the thread's current engine for the duration of a call into the engine.
+class CurrentScope {
+ public:
+  explicit CurrentScope(Engine* e) : prev_(tCurrent) { tCurrent = e; }
+  ~CurrentScope() { tCurrent = prev_; }
+
+ private:
+  Engine* prev_;
+};
+}  // namespace
+
+Engine& Engine::current() {
+  if (!tCurrent) throw std::logic_error("no engine is running on this thread");
+  return *tCurrent;
+}
+Engine* Engine::currentOrNull() { return tCurrent; }
+
+Engine::Engine(EngineConfig config)
+    : random_(config.seed), store_(std::move(config.store)), device_(std::move(config.device)) {
+  previous_ = tCurrent;
+  tCurrent = this;
+  log_.setEcho(config.echoLog);
+  if (!store_) store_ = makeMemoryStore();
+  if (!device_) device_ = std::make_unique<Device>();
+  contentDir_ = config.contentDir;
+  if (contentDir_.empty()) {
+    const char* env = std::getenv("KRV_CONTENT");
+    contentDir_ = (env && *env) ? std::filesystem::path(env) : std::filesystem::path(KRV_CONTENT_DIR);
+  }
+}
+
+Engine::~Engine() {
+  tCurrent = this;
+  // Objects go first (their hooks may still talk to services), then routines, then services.
+  for (GameObject* r : roots()) destroyNow(*r);
+  while (!objects_.empty()) {
+    Transform* top = objects_.back()->transform().root();
+    destroyNow(top->gameObject());
+  }
+  for (auto& r : routines_)
+    if (r->handle) {
+      r->handle.destroy();
+      r->handle = {};
+    }
+  routines_.clear();
+  invokes_.clear();
+  systems_.clear();
+  services_.clear();
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();  // newest first
+  shared_.clear();
+  tCurrent = previous_;
+}
+
+// ---- the frame -------------------------------------------------------------------------
+
+void Engine::step(double dt) {
+  CurrentScope scope(this);
+  if (dt < 0) dt = 0;
+  inFrame_ = true;
+  // 1 clocks
+  clock_.unscaledDeltaTime = dt;
+  clock_.deltaTime = dt * clock_.timeScale;
+  clock_.now += clock_.deltaTime;
+  clock_.real += dt;
+  clock_.smoothDeltaTime =
+      clock_.frame == 0 ? clock_.deltaTime : clock_.smoothDeltaTime + (clock_.deltaTime - clock_.smoothDeltaTime) * 0.2;
+  ++clock_.frame;
+  // 2 input
+  runPhase(Phase::Input);
+  // 3 starts
+  runStarts();
+  // 4 physics
+  runPhase(Phase::Physics);
+  // 5 updates
+  runUpdates(false);
+  // 6 scheduled calls
+  runInvokes();
+  // 7 routines
+  runRoutines();
+  // 8 engine systems
+  runPhase(Phase::Systems);
+  // 9 late updates
+  runUpdates(true);
+  // 10 destruction, then a requested scene load
+  flushDestroyed();
+  inFrame_ = false;
+  if (pendingLoad_) loadPendingScene();
+}
+
+void Engine::runPhase(Phase p) {
+  // Copy: a system may add or remove systems while it runs.
+  std::vector<System*> list;
+  for (auto& s : systems_)
+    if (s.phase == p) list.push_back(s.system);
+  for (System* s : list) {
+    bool still = std::any_of(systems_.begin(), systems_.end(), [s](auto& e) { return e.system == s; });
+    if (still) s->run(*this, p);
+  }
+}
+
+void Engine::addSystem(System& system, Phase phase, int order) {
+  removeSystem(system);
+  systems_.push_back({&system, phase, order, systemSeq_++});
+  std::stable_sort(systems_.begin(), systems_.end(), [](const SystemEntry& a, const SystemEntry& b) {
+    if (a.phase != b.phase) return a.phase < b.phase;
+    if (a.order != b.order) return a.order < b.order;
+    return a.seq < b.seq;
+  });
+}
+
+void Engine::removeSystem(System& system) {
+  systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [&](auto& e) { return e.system == &system; }),
+                 systems_.end());
+}
+
+void Engine::rebuildOrder() {
+  order_.clear();
+  std::vector<GameObject*> stack;
+  auto visit = [&](GameObject* root) {
+    stack.push_back(root);
+    while (!stack.empty()) {
+      GameObject* go = stack.back();
+      stack.pop_back();
+      for (size_t i = 1; i < go->components_.size(); ++i) order_.push_back(go->components_[i].get());
+      auto& ch = go->transform_->children_;
+      for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+  };
+  for (GameObject* r : persistentRoots_) visit(r);
+  for (GameObject* r : sceneRoots_) visit(r);
+  orderDirty_ = false;
+}
+
+const std::vector<Component*>& Engine::componentsInOrder() {
+  if (orderDirty_) rebuildOrder();
+  return order_;
+}
+
+void Engine::runStarts() {
+  if (orderDirty_) rebuildOrder();
+  // Components that appear during this phase wait for the next frame's.
+  const size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = order_[i];
+    if (c->started_ || !c->enabledNotified_ || c->destroyPending_) continue;
+    if (!c->enabled_ || !c->go_->activeInHierarchy_) continue;
+    c->started_ = true;
+    c->start();
+  }
+}
+
+void Engine::runUpdates(bool late) {
+  if (orderDirty_) rebuildOrder();
+  const size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = order_[i];
+    if (!c->started_ || !c->enabled_ || !c->go_->activeInHierarchy_ || c->destroyPending_) continue;
+    if (late) c->lateUpdate();
+    else c->update();
+  }
+}
+
+// ---- scheduling by name ------------------------------------------------------------------
+
+void Engine::scheduleInvoke(Component& c, const OpInfo& op, double seconds) {
+  invokes_.push_back({Ref<Component>(&c), &op, clock_.now + std::max(0.0, seconds), invokeSeq_++});
+}
+
+void Engine::cancelInvokes(const Component& c, std::string_view name) {
+  if (dueNow_)
+    for (auto& e : *dueNow_)
+      if (e.target.get() == &c && (name.empty() || e.op->name == name)) e.cancelled = true;
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                [&](const InvokeEntry& e) {
+                                  return e.target.get() == &c && (name.empty() || e.op->name == name);
+                                }),
+                 invokes_.end());
+}
+
+bool Engine::isInvoking(const Component& c, std::string_view name) const {
+  return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
+    return e.target.get() == &c && (name.empty() || e.op->name == name);
+  });
+}
+
+void Engine::runInvokes() {
+  if (invokes_.empty()) return;
+  std::vector<InvokeEntry> due;
+  std::vector<InvokeEntry> later;
+  for (auto& e : invokes_) {
+    if (!e.target) continue;  // died with its component
+    if (e.due <= clock_.now + kTimeEpsilon) due.push_back(std::move(e));
+    else later.push_back(std::move(e));
+  }
+  invokes_ = std::move(later);
+  dueNow_ = &due;
+  std::sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) {
+    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+  });
+  for (auto& e : due) {
+    Component* c = e.target.get();
+    // A call cancelled by an earlier call of this same phase no longer runs.
+    if (!c || c->destroyPending_) continue;
+    if (e.cancelled) continue;
+    e.op->call(c, OpArg{});
+  }
+  dueNow_ = nullptr;
+}
+
+bool Engine::callOperation(Component& c, std::string_view name, const OpArg& arg, bool publicOnly) {
+  const OpInfo* op = c.type().findOp(name);
+  if (!op || (publicOnly && !op->isPublic)) return false;
+  CurrentScope scope(this);
+  op->call(&c, arg);
+  return true;
+}
+
+// ---- routines ----------------------------------------------------------------------------
+
+RoutineHandle Engine::startRoutine(Component& owner, Routine r, std::string_view name) {
+  CurrentScope scope(this);
+  Routine::Handle h = r.release();
+  if (!h) return {};
+  auto s = std::make_shared<detail::RoutineState>();
+  s->handle = h;
+  s->owner = &owner;
+  s->name = std::string(name);
+  s->id = ++routineSeq_;
+  s->selfRef = s;
+  h.promise().state = s.get();
+  routines_.push_back(s);
+  RoutineHandle handle(s);
+  resumeRoutine(s);
+  return handle;
+}
+
+void Engine::resumeRoutine(const std::shared_ptr<detail::RoutineState>& s) {
+  if (s->finished || !s->handle) return;
+  s->running = true;
+  s->wait = detail::WaitKind::None;
+  s->handle.resume();
+  s->running = false;
+  if (!s->handle.done() && !s->stopRequested) return;
+  s->finished = true;
+  s->handle.destroy();
+  s->handle = {};
+  s->condition = nullptr;
+  // A routine waiting for this one goes on at once, as if its wait had just ended.
+  if (auto parent = s->parent.lock())
+    if (!parent->finished && !parent->stopRequested && parent->wait == detail::WaitKind::Routine &&
+        parent->child.lock() == s && !parent->running)
+      resumeRoutine(parent);
+}
+
+bool Engine::waitSatisfied(const detail::RoutineState& s) const {
+  using detail::WaitKind;
+  if (clock_.frame <= s.waitFrame) return false;
+  switch (s.wait) {
+    case WaitKind::GameSeconds: return clock_.now + kTimeEpsilon >= s.due;
+    case WaitKind::RealSeconds: return clock_.real + kTimeEpsilon >= s.due;
+    case WaitKind::NextFrame: return true;
+    case WaitKind::Until: return !s.condition || s.condition();
+    case WaitKind::Routine: {
+      auto c = s.child.lock();
+      return !c || c->finished;
+    }
+    case WaitKind::None: return false;
+  }
+  return false;
+}
+
+void Engine::runRoutines() {
+  // Routines started during this phase are not considered before the next frame.
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto s = routines_[i];
+    if (s->finished || s->stopRequested || s->running) continue;
+    if (waitSatisfied(*s)) resumeRoutine(s);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->finished; }),
+                  routines_.end());
+}
+
+void Engine::stopRoutines(const Component& owner, std::string_view name) {
+  std::vector<std::shared_ptr<detail::RoutineState>> hit;
+  for (auto& s : routines_)
+    if (s->owner == &owner && !s->finished && (name.empty() || s->name == name)) {
+      s->stopRequested = true;
+      hit.push_back(s);
+    }
+  for (auto& s : hit) {
+    if (s->running) continue;  // ends at its next wait
+    s->finished = true;
+    if (s->handle) s->handle.destroy();
+    s->handle = {};
+    s->condition = nullptr;
+    if (auto parent = s->parent.lock())
+      if (!parent->finished && !parent->stopRequested && parent->wait == detail::WaitKind::Routine &&
+          !parent->running)
+        resumeRoutine(parent);
+  }
+}
+
+// ---- objects -----------------------------------------------------------------------------
+
+GameObject* Engine::createDetached(std::string name, Transform* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+  GameObject* go = owned.get();
+  go->slot_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  if (parent) {
+    go->transform_->parent_ = parent;
+    parent->children_.push_back(go->transform_);
+  }
+  return go;
+}
+
+GameObject* Engine::createObject(std::string name, Transform* parent) {
+  CurrentScope scope(this);
+  GameObject* go = createDetached(std::move(name), parent);
+  if (!parent) {
+    go->live_ = true;
+    sceneRoots_.push_back(go);
+  } else {
+    go->live_ = parent->gameObject().live_;
+    go->persistent_ = parent->gameObject().persistent_;
+  }
+  orderDirty_ = true;
+  if (go->live_) {
+    bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
+    propagateActive(*go, parentActive);
+  }
+  return go;
+}
+
+void Engine::goLive(GameObject& root) {
+  CurrentScope scope(this);
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->live_ = true;
+    for (Transform* c : g->transform_->children_) stack.push_back(&c->gameObject());
+  }
+  Transform* p = root.transform_->parent_;
+  if (!p) attachRoot(root);
+  orderDirty_ = true;
+  propagateActive(root, p ? p->gameObject().activeInHierarchy_ : true);
+}
+
+void Engine::attachRoot(GameObject& go) {
+  if (!go.live_) return;
+  auto& list = go.persistent_ ? persistentRoots_ : sceneRoots_;
+  if (std::find(list.begin(), list.end(), &go) == list.end()) list.push_back(&go);
+  orderDirty_ = true;
+}
+
+void Engine::detachRoot(GameObject& go) {
+  for (auto* list : {&sceneRoots_, &persistentRoots_})
+    list->erase(std::remove(list->begin(), list->end(), &go), list->end());
+  orderDirty_ = true;
+}
+
+void Engine::parentChanged(GameObject& go) {
+  if (!go.live_) return;
+  Transform* p = go.transform_->parent_;
+  if (p) go.persistent_ = p->gameObject().persistent_;
+  bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
+  bool now = go.activeSelf_ && parentActive;
+  if (now != go.activeInHierarchy_) {
+    if (now) propagateActive(go, parentActive);
+    else objectDeactivated(go);
+  }
+}
+
+void Engine::propagateActive(GameObject& go, bool parentActive) {
+  bool now = go.live_ && go.activeSelf_ && parentActive;
+  if (!now || go.activeInHierarchy_) {
+    if (!now) return;
+  }
+  bool was = go.activeInHierarchy_;
+  go.activeInHierarchy_ = true;
+  if (!was) runAwakeEnable(go);
+  // Children as they are now: a hook above may have changed them.
+  std::vector<Transform*> kids = go.transform_->children_;
+  for (Transform* k : kids) {
+    if (!go.activeInHierarchy_) break;
+    GameObject& kg = k->gameObject();
+    if (kg.transform_->parent_ != go.transform_) continue;
+    if (kg.activeSelf_ && !kg.activeInHierarchy_) propagateActive(kg, true);
+  }
+}
+
+void Engine::runAwakeEnable(GameObject& go) {
+  // Index loop: a hook may add components to its own object.
+  for (size_t i = 1; i < go.components_.size(); ++i) {
+    Component* c = go.components_[i].get();
+    if (!go.activeInHierarchy_) return;
+    if (c->destroyPending_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->awake();
+    }
+    if (c->enabled_ && !c->enabledNotified_ && go.activeInHierarchy_) {
+      c->enabledNotified_ = true;
+      c->onEnable();
+    }
+  }
+}
+
+void Engine::runDisable(GameObject& go) {
+  for (size_t i = 1; i < go.components_.size(); ++i) {
+    Component* c = go.components_[i].get();
+    if (!c->enabledNotified_) continue;
+    c->enabledNotified_ = false;
+    stopRoutines(*c);
+    c->onDisable();
+  }
+}
+
+void Engine::objectActivated(GameObject& go) {
+  CurrentScope scope(this);
+  Transform* p = go.transform_->parent_;
+  propagateActive(go, p ? p->gameObject().activeInHierarchy_ : true);
+}
+
+void Engine::objectDeactivated(GameObject& go) {
+  CurrentScope scope(this);
+  if (!go.activeInHierarchy_) return;
+  go.activeInHierarchy_ = false;
+  runDisable(go);
+  std::vector<Transform*> kids = go.transform_->children_;
+  for (Transform* k : kids)
+    if (k->gameObject().activeInHierarchy_) objectDeactivated(k->gameObject());
+}
+
+void Engine::componentAdded(Component& c) {
+  CurrentScope scope(this);
+  orderDirty_ = true;
+  GameObject& go = *c.go_;
+  if (!go.live_ || !go.activeInHierarchy_) return;
+  c.awoken_ = true;
+  c.awake();
+  if (c.enabled_ && !c.enabledNotified_ && go.activeInHierarchy_) {
+    c.enabledNotified_ = true;
+    c.onEnable();
+  }
+}
+
+void Engine::componentEnabledChanged(Component& c) {
+  CurrentScope scope(this);
+  GameObject& go = *c.go_;
+  if (!go.live_ || !go.activeInHierarchy_) return;
+  if (c.enabled_ && !c.enabledNotified_) {
+    if (!c.awoken_) {
+      c.awoken_ = true;
+      c.awake();
+    }
+    c.enabledNotified_ = true;
+    c.onEnable();
+  } else if (!c.enabled_ && c.enabledNotified_) {
+    c.enabledNotified_ = false;
+    stopRoutines(c);
+    c.onDisable();
+  }
+}
+
+void Engine::destroy(GameObject* object) {
+  if (!object || object->destroyPending_) return;
+  object->destroyPending_ = true;
+  destroyQueue_.push_back(object);
+  if (!inFrame_ && !pendingLoad_) {
+    // Outside a frame (tests, the simulation between frames) the end of the frame is the next one's.
+  }
+}
+
+void Engine::destroy(Component* component) {
+  if (!component || component->destroyPending_ || dynamic_cast<Transform*>(component)) return;
+  component->destroyPending_ = true;
+  componentDestroyQueue_.push_back(component);
+}
+
+void Engine::dontDestroyOnLoad(GameObject& object) {
+  Transform* root = object.transform_->root();
+  GameObject& r = root->gameObject();
+  if (r.persistent_) return;
+  std::vector<GameObject*> stack{&r};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->persistent_ = true;
+    for (Transform* c : g->transform_->children_) stack.push_back(&c->gameObject());
+  }
+  detachRoot(r);
+  attachRoot(r);
+}
+
+void Engine::flushDestroyed() {
+  CurrentScope scope(this);
+  // Destroying may queue more destruction (a hook destroying something else): loop until calm.
+  while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (Component* c : comps) destroyComponentNow(*c);
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    // Pointers into the queue may die when an ancestor goes first: hold them by reference.
+    std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
+    for (auto& r : refs)
+      if (GameObject* g = r.get()) destroyNow(*g);
+  }
+}
+
+void Engine::destroyComponentNow(Component& c) {
+  GameObject& go = *c.go_;
+  if (c.enabledNotified_) {
+    c.enabledNotified_ = false;
+    stopRoutines(c);
+    c.onDisable();
+  }
+  if (c.awoken_) c.onDestroy();
+  stopRoutines(c);
+  for (auto& s : routines_)
+    if (s->owner == &c) s->owner = nullptr;
+  auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != go.components_.end()) go.components_.erase(it);
+  orderDirty_ = true;
+}
+
+void Engine::destroyNow(GameObject& go) {
+  CurrentScope scope(this);
+  if (go.activeInHierarchy_) objectDeactivated(go);
+  // Children first, so a parent's OnDestroy sees a consistent world below it.
+  std::vector<Transform*> kids = go.transform_->children_;
+  for (Transform* k : kids) destroyNow(k->gameObject());
+  for (size_t i = go.components_.size(); i-- > 1;) {
+    Component* c = go.components_[i].get();
+    if (c->awoken_) {
+      c->awoken_ = false;
+      c->onDestroy();
+    }
+    stopRoutines(*c);
+    for (auto& s : routines_)
+      if (s->owner == c) s->owner = nullptr;
+  }
+  if (Transform* p = go.transform_->parent_) {
+    auto& sib = p->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), go.transform_), sib.end());
+  } else {
+    detachRoot(go);
+  }
+  orderDirty_ = true;
+  // Swap-remove from the object table.
+  size_t slot = go.slot_;
+  if (slot < objects_.size() && objects_[slot].get() == &go) {
+    std::unique_ptr<GameObject> dying = std::move(objects_[slot]);
+    if (slot != objects_.size() - 1) {
+      objects_[slot] = std::move(objects_.back());
+      objects_[slot]->slot_ = slot;
+    }
+    objects_.pop_back();
+  }
+}
+
+GameObject* Engine::find(std::string_view name) const {
+  std::vector<GameObject*> stack;
+  for (auto it = sceneRoots_.rbegin(); it != sceneRoots_.rend(); ++it) stack.push_back(*it);
+  for (auto it = persistentRoots_.rbegin(); it != persistentRoots_.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeInHierarchy_) continue;
+    if (g->name_ == name) return g;
+    auto& ch = g->transform_->children_;
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  return nullptr;
+}
+
+GameObject* Engine::findPath(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  if (path.front() == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  for (const auto* list : {&persistentRoots_, &sceneRoots_})
+    for (GameObject* r : *list)
+      if (r->name_ == head) {
+        if (rest.empty()) return r;
+        if (Transform* t = r->transform_->find(rest)) return &t->gameObject();
+      }
+  return nullptr;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+  for (GameObject* r : roots()) {
+    std::vector<GameObject*> stack{r};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      if (!g->activeInHierarchy_) continue;
+      if (g->tag_ == tag) return g;
+      auto& ch = g->transform_->children_;
+      for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+  }
+  return nullptr;
+}
+
+Component* Engine::findObjectOfType(const TypeInfo& type) const {
+  for (Component* c : const_cast<Engine*>(this)->componentsInOrder())
+    if (c->type().isA(type) && c->gameObject().activeInHierarchy()) return c;
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::roots() const {
+  std::vector<GameObject*> out = persistentRoots_;
+  out.insert(out.end(), sceneRoots_.begin(), sceneRoots_.end());
+  return out;
+}
+
+GameObject* Engine::cloneTree(const GameObject& src, Transform* parent,
+                              std::vector<std::pair<Object*, Object*>>& map) {
+  GameObject* dst = createDetached(src.name_, parent);
+  dst->tag_ = src.tag_;
+  dst->layer_ = src.layer_;
+  dst->activeSelf_ = src.activeSelf_;
+  dst->transform_->localPosition_ = src.transform_->localPosition_;
+  dst->transform_->localRotation_ = src.transform_->localRotation_;
+  dst->transform_->localScale_ = src.transform_->localScale_;
+  map.emplace_back(const_cast<GameObject*>(&src), dst);
+  map.emplace_back(src.transform_, dst->transform_);
+  for (size_t i = 1; i < src.components_.size(); ++i) {
+    const Component* sc = src.components_[i].get();
+    if (!sc->type().create) continue;
+    std::unique_ptr<Component> dc = sc->type().create();
+    dc->go_ = dst;
+    dc->enabled_ = sc->enabled_;
+    map.emplace_back(const_cast<Component*>(sc), dc.get());
+    dst->components_.push_back(std::move(dc));
+  }
+  for (Transform* k : src.transform_->children_) cloneTree(k->gameObject(), dst->transform_, map);
+  return dst;
+}
+
+GameObject* Engine::instantiate(const GameObject& original, std::optional<Vec3> position,
+                                std::optional<Quat> rotation, Transform* parent) {
+  CurrentScope scope(this);
+  std::vector<std::pair<Object*, Object*>> map;
+  GameObject* root = cloneTree(original, parent, map);
+  Remap remap = [&map](Object* o) -> Object* {
+    if (!o) return nullptr;
+    for (auto& [from, to] : map)
+      if (from == o) return to;
+    return o;  // outside the copied tree: the copy refers to the same thing
+  };
+  for (auto& [from, to] : map) {
+    auto* sc = dynamic_cast<Component*>(from);
+    if (!sc || dynamic_cast<Transform*>(sc)) continue;
+    auto* dc = static_cast<Component*>(to);
+    for (const TypeInfo* t = &sc->type(); t; t = t->base)
+      for (const FieldInfo& f : t->fields)
+        if (!f.shared && f.copy) f.copy(dc, sc, remap);
+  }
+  if (position) root->transform_->setPosition(*position);
+  if (rotation) root->transform_->setRotation(*rotation);
+  bool live = parent ? parent->gameObject().live_ : true;
+  if (live) {
+    if (parent) root->persistent_ = parent->gameObject().persistent_;
+    goLive(*root);
+  }
+  return root;
+}
+
+// ---- scenes ------------------------------------------------------------------------------
+
+void Engine::loadScene(std::string name) {
+  if (!pendingLoad_) pendingLoad_ = SceneRequest{std::move(name), -1};
+}
+
+void Engine::loadScene(int buildIndex) {
+  if (!pendingLoad_) pendingLoad_ = SceneRequest{"", buildIndex};
+}
+
+void Engine::loadPendingScene() {
+  if (!pendingLoad_) return;
+  SceneRequest req = *pendingLoad_;
+  pendingLoad_.reset();
+  doLoad(req);
+}
+
+void Engine::unloadScene() {
+  for (auto& s : systems_) s.system->sceneUnloading(*this);
+  std::vector<GameObject*> roots = sceneRoots_;
+  for (GameObject* r : roots) destroyNow(*r);
+  destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(), [](GameObject*) { return true; }),
+                      destroyQueue_.end());
+  componentDestroyQueue_.clear();
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return !e.target; }), invokes_.end());
+}
+
+void Engine::doLoad(const SceneRequest& req) {
+  CurrentScope scope(this);
+  // Queued destruction of kept objects still happens; the scene's own objects all go.
+  flushDestroyed();
+  unloadScene();
+  clock_.sceneLoadedAt = clock_.now;
+  sceneName_ = req.name;
+  sceneIndex_ = req.buildIndex;
+  if (!loader_) {
+    log_.error("no scene loader: cannot load " + (req.name.empty() ? "#" + std::to_string(req.buildIndex) : req.name));
+    return;
+  }
+  try {
+    loader_(*this, req);
+  } catch (const std::exception& e) {
+    log_.error(std::string("scene load failed: ") + e.what());
+    std::vector<GameObject*> roots = sceneRoots_;
+    for (GameObject* r : roots) destroyNow(*r);
+    throw;
+  }
+}
+
+// ---- settings ----------------------------------------------------------------------------
+
+const Json& Engine::settings(const std::string& name) {
+  auto it = settings_.find(name);
+  if (it != settings_.end()) return it->second;
+  Json value = Json::object();
+  std::filesystem::path p = contentDir_ / "settings" / (name + ".json");
+  std::ifstream in(p);
+  if (in) {
+    try {
+      value = Json::parse(in);
+    } catch (const std::exception& e) {
+      log_.error("settings " + p.string() + ": " + e.what());
+      value = Json::object();
+    }
+  }
+  return settings_.emplace(name, std::move(value)).first->second;
+}
+
+}  // namespace engine

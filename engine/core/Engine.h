@@ -1,0 +1,267 @@
+#pragma once
+// One run of the engine: the live scene, the frame, the clocks, scheduling,
+// routines, class-wide values, randomness, the log, the store and the services.
+//
+// The frame (step):
+//   1 clocks  2 input  3 Start  4 physics  5 Update  6 scheduled calls
+//   7 routines  8 engine systems  9 LateUpdate  10 destroy, then a requested scene load
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Transform.h"
+#include "engine/device/Device.h"
+#include "engine/store/Store.h"
+
+namespace engine {
+
+/// Phases of the frame in which engine systems run.
+enum class Phase { Input, Physics, Systems };
+
+/// An engine module that runs in a phase of the frame (physics, navigation, animation, ...).
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void run(Engine& engine, Phase phase) = 0;
+  /// Called when the scene's objects are about to be destroyed for a scene load.
+  virtual void sceneUnloading(Engine&) {}
+};
+
+struct SceneRequest {
+  std::string name;  ///< by name, or
+  int buildIndex = -1;  ///< by index when name is empty
+};
+
+/// Builds a requested scene's objects. Throws on a scene that cannot be loaded;
+/// the engine then keeps running with an empty scene and logs the reason.
+using SceneLoader = std::function<void(Engine&, const SceneRequest&)>;
+
+struct EngineConfig {
+  uint64_t seed = 1;
+  std::filesystem::path contentDir;  ///< empty: $KRV_CONTENT, else the source tree's content/
+  bool echoLog = true;
+  std::unique_ptr<Store> store;    ///< empty: a memory store
+  std::unique_ptr<Device> device;  ///< empty: a headless device
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The engine of this thread's current run.
+  static Engine& current();
+  static Engine* currentOrNull();
+
+  // ---- the frame ----
+  void step(double unscaledDeltaTime);
+  const Clock& time() const { return clock_; }
+  void setTimeScale(double scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+  double now() const { return clock_.now; }
+
+  // ---- objects ----
+  /// A new object, active, at the root (or under `parent`). Its hooks run at once
+  /// when it is live and active, as for an object added to a running scene.
+  GameObject* createObject(std::string name, Transform* parent = nullptr);
+  /// A new object that stays out of the running scene until `goLive` (scene loading).
+  GameObject* createDetached(std::string name, Transform* parent = nullptr);
+  /// Puts a detached root into the scene and runs the hooks of its active objects depth first.
+  void goLive(GameObject& root);
+  /// Copies `original` with all its components and children; references inside the copied
+  /// tree point into the copy. The copy is live when the original is live or a template.
+  GameObject* instantiate(const GameObject& original, std::optional<Vec3> position = {},
+                          std::optional<Quat> rotation = {}, Transform* parent = nullptr);
+  /// Destroys an object (with its children) or a component at the end of the frame.
+  void destroy(GameObject* object);
+  void destroy(Component* component);
+  void dontDestroyOnLoad(GameObject& object);
+
+  /// First live object with this name that is active in the hierarchy.
+  GameObject* find(std::string_view name) const;
+  /// Live object at "/A/B", active or not.
+  GameObject* findPath(std::string_view path) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  /// First live component of this type whose object is active (kept objects included).
+  Component* findObjectOfType(const TypeInfo& type) const;
+  template <class T>
+  T* findObjectOfType() const;
+  template <class T>
+  std::vector<T*> findObjectsOfType() const;
+  /// Root objects of the running scene: kept objects first, then the scene's own.
+  std::vector<GameObject*> roots() const;
+  /// Every live component in frame order (depth first, component order).
+  const std::vector<Component*>& componentsInOrder();
+
+  // ---- scenes ----
+  void setSceneLoader(SceneLoader loader) { loader_ = std::move(loader); }
+  /// Requests a load at the end of this frame; when several are requested, the first one wins.
+  void loadScene(std::string name);
+  void loadScene(int buildIndex);
+  bool sceneLoadPending() const { return pendingLoad_.has_value(); }
+  /// Performs a pending load now (between frames).
+  void loadPendingScene();
+  const std::string& sceneName() const { return sceneName_; }
+  int sceneBuildIndex() const { return sceneIndex_; }
+  void setSceneIdentity(std::string name, int buildIndex) {
+    sceneName_ = std::move(name);
+    sceneIndex_ = buildIndex;
+  }
+
+  // ---- services ----
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Store& store() { return *store_; }
+  Device& device() { return *device_; }
+  const std::filesystem::path& contentDir() const { return contentDir_; }
+  /// content/settings/NAME.json, parsed once; an empty object when missing or broken (logged).
+  const Json& settings(const std::string& name);
+
+  /// Class-wide values of one component type, fresh for every engine run.
+  template <class S>
+  S& sharedValues() {
+    auto& slot = shared_[std::type_index(typeid(S))];
+    if (!slot.has_value()) slot = std::make_shared<S>();
+    return *std::any_cast<std::shared_ptr<S>&>(slot);
+  }
+
+  /// An engine module, created on first use. `S` needs a constructor taking Engine&.
+  template <class S>
+  S& service() {
+    auto it = services_.find(std::type_index(typeid(S)));
+    if (it != services_.end()) return *static_cast<S*>(it->second.get());
+    auto owned = std::make_shared<S>(*this);
+    S& ref = *owned;
+    services_.emplace(std::type_index(typeid(S)), std::shared_ptr<void>(owned));
+    serviceOrder_.push_back(std::shared_ptr<void>(owned));
+    return ref;
+  }
+  template <class S>
+  S* findService() const {
+    auto it = services_.find(std::type_index(typeid(S)));
+    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+  /// Runs `system` in `phase` every frame, ordered by `order` within the phase.
+  void addSystem(System& system, Phase phase, int order);
+  void removeSystem(System& system);
+
+  // ---- used by components ----
+  void scheduleInvoke(Component& c, const OpInfo& op, double seconds);
+  void cancelInvokes(const Component& c, std::string_view name = {});
+  bool isInvoking(const Component& c, std::string_view name) const;
+  RoutineHandle startRoutine(Component& owner, Routine r, std::string_view name);
+  void stopRoutines(const Component& owner, std::string_view name = {});
+  /// Calls an operation by name; false when the component has no such operation.
+  bool callOperation(Component& c, std::string_view name, const OpArg& arg = {}, bool publicOnly = true);
+
+  // ---- lifecycle plumbing (GameObject, Component) ----
+  void objectActivated(GameObject& go);
+  void objectDeactivated(GameObject& go);
+  void componentAdded(Component& c);
+  void componentEnabledChanged(Component& c);
+  void hierarchyChanged() { orderDirty_ = true; }
+  void detachRoot(GameObject& go);
+  void attachRoot(GameObject& go);
+  void parentChanged(GameObject& go);
+  void resumeRoutine(const std::shared_ptr<detail::RoutineState>& s);
+
+ private:
+  struct InvokeEntry {
+    Ref<Component> target;
+    const OpInfo* op;
+    double due;
+    uint64_t seq;
+    bool cancelled = false;
+  };
+  struct SystemEntry {
+    System* system;
+    Phase phase;
+    int order;
+    uint64_t seq;
+  };
+
+  void runPhase(Phase p);
+  void runStarts();
+  void runUpdates(bool late);
+  void runInvokes();
+  void runRoutines();
+  void flushDestroyed();
+  void rebuildOrder();
+  void propagateActive(GameObject& go, bool parentActive);
+  void runAwakeEnable(GameObject& go);
+  void runDisable(GameObject& go);
+  void destroyNow(GameObject& go);
+  void destroyComponentNow(Component& c);
+  void unloadScene();
+  void doLoad(const SceneRequest& req);
+  GameObject* cloneTree(const GameObject& src, Transform* parent, std::vector<std::pair<Object*, Object*>>& map);
+  bool waitSatisfied(const detail::RoutineState& s) const;
+
+  Clock clock_;
+  Log log_;
+  Random random_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Device> device_;
+  std::filesystem::path contentDir_;
+  std::map<std::string, Json> settings_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner
+  std::vector<GameObject*> sceneRoots_;
+  std::vector<GameObject*> persistentRoots_;
+  std::vector<Component*> order_;
+  bool orderDirty_ = true;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+
+  std::vector<InvokeEntry> invokes_;
+  std::vector<InvokeEntry>* dueNow_ = nullptr;  // calls being run by this frame's phase
+  uint64_t invokeSeq_ = 0;
+  std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+  uint64_t routineSeq_ = 0;
+
+  std::vector<SystemEntry> systems_;
+  uint64_t systemSeq_ = 0;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::shared_ptr<void>> serviceOrder_;
+  std::unordered_map<std::type_index, std::any> shared_;
+
+  SceneLoader loader_;
+  std::optional<SceneRequest> pendingLoad_;
+  std::string sceneName_;
+  int sceneIndex_ = -1;
+  bool inFrame_ = false;
+  Engine* previous_ = nullptr;
+};
+
+template <class T>
+T* Engine::findObjectOfType() const {
+  for (Component* c : const_cast<Engine*>(this)->componentsInOrder())
+    if (auto* t = dynamic_cast<T*>(c))
+      if (c->gameObject().activeInHierarchy()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType() const {
+  std::vector<T*> out;
+  for (Component* c : const_cast<Engine*>(this)->componentsInOrder())
+    if (auto* t = dynamic_cast<T*>(c))
+      if (c->gameObject().activeInHierarchy()) out.push_back(t);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,437 @@
+#pragma once
+// Every component type lists its fields and operations once, next to the class:
+//
+//   // Foo.h
+//   class Foo : public engine::Component { KRV_COMPONENT(Foo) ... };
+//   // Foo.cpp
+//   KRV_REGISTER(Foo, engine::Component)
+//   void Foo::reflect(engine::TypeBuilder<Foo>& t) { t.field("speed", &Foo::speed).op("Jump", &Foo::Jump); }
+//
+// The scene loader, button bindings, scheduling by name and the simulation all
+// read that one list.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+class Component;
+class GameObject;
+class Transform;
+class Engine;
+struct TypeInfo;
+
+/// Something loaded from content/ once and shared: textures, materials, sounds, fonts, templates.
+struct Asset {
+  virtual ~Asset() = default;
+  std::string path;  ///< under content/, as scene files name it
+};
+
+/// A value that does not fit the field it is meant for; the message says what was expected.
+class FieldError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// How scene data turns into references. The scene loader resolves paths within
+/// the scene being loaded; the default context resolves nothing.
+class FieldContext {
+ public:
+  virtual ~FieldContext() = default;
+  virtual GameObject* resolveObject(const Json& value);
+  virtual Component* resolveComponent(const Json& value, const TypeInfo& type);
+  virtual std::shared_ptr<Asset> resolveAsset(const Json& value, const std::type_info& type);
+};
+
+using Remap = std::function<Object*(Object*)>;
+
+enum class ValueKind { Int, Float, Bool, Text, Vector, Quaternion, ObjectRef, ComponentRef, AssetRef, List, Other };
+
+struct FieldInfo {
+  std::string name;
+  ValueKind kind = ValueKind::Other;
+  bool shared = false;  ///< class-wide value: one per run, not per component
+  std::function<Json(const Component*)> get;
+  std::function<void(Component*, const Json&, FieldContext&)> set;
+  std::function<void(Component*, const Component*, const Remap&)> copy;
+  /// References held by the field (one for a single reference, n for a list of them).
+  std::function<size_t(const Component*)> refCount;
+  std::function<Object*(const Component*, size_t)> refAt;
+};
+
+enum class ArgKind { None, Int, Text };
+
+struct OpArg {
+  ArgKind kind = ArgKind::None;
+  int intValue = 0;
+  std::string text;
+};
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  bool isPublic = true;  ///< buttons and the simulation may call only public operations
+  std::function<void(Component*, const OpArg&)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index cpp = typeid(void);
+  std::type_index baseCpp = typeid(void);
+  const TypeInfo* base = nullptr;
+  std::function<std::unique_ptr<Component>()> create;  ///< empty for types that cannot be added by name
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+
+  const FieldInfo* findField(std::string_view n) const;
+  const OpInfo* findOp(std::string_view n) const;
+  bool isA(const TypeInfo& other) const;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& instance();
+  TypeInfo& add(std::string name, std::type_index cpp, std::type_index base);
+  /// By registered name, e.g. "levelmanager"; null when unknown.
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index cpp) const;
+  template <class T>
+  const TypeInfo& of() const {
+    const TypeInfo* t = find(std::type_index(typeid(T)));
+    if (!t) throw std::logic_error(std::string("type not registered: ") + typeid(T).name());
+    return *t;
+  }
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  void link() const;
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  mutable bool linked_ = false;
+};
+
+// ---- Field codecs: how one C++ type meets JSON -------------------------------------------
+
+template <class T, class Enable = void>
+struct FieldCodec;
+
+namespace detail {
+[[noreturn]] void typeMismatch(const char* expected, const Json& got);
+Json objectPath(const Object* o);  // path of an object or of a component's object; null when empty
+}  // namespace detail
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr ValueKind kind = ValueKind::Int;
+  static Json get(const T& v) { return v; }
+  static void set(T& v, const Json& j, FieldContext&) {
+    if (j.is_number_integer()) v = j.get<T>();
+    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>())))
+      v = static_cast<T>(j.get<double>());
+    else detail::typeMismatch("an integer", j);
+  }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static constexpr ValueKind kind = ValueKind::Float;
+  static Json get(const T& v) { return v; }
+  static void set(T& v, const Json& j, FieldContext&) {
+    if (!j.is_number()) detail::typeMismatch("a number", j);
+    v = j.get<T>();
+  }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static constexpr ValueKind kind = ValueKind::Int;
+  static Json get(const T& v) { return static_cast<int>(v); }
+  static void set(T& v, const Json& j, FieldContext&) {
+    if (!j.is_number_integer()) detail::typeMismatch("an integer", j);
+    v = static_cast<T>(j.get<int>());
+  }
+};
+
+template <>
+struct FieldCodec<bool> {
+  static constexpr ValueKind kind = ValueKind::Bool;
+  static Json get(const bool& v) { return v; }
+  static void set(bool& v, const Json& j, FieldContext&) {
+    if (!j.is_boolean()) detail::typeMismatch("true or false", j);
+    v = j.get<bool>();
+  }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static constexpr ValueKind kind = ValueKind::Text;
+  static Json get(const std::string& v) { return v; }
+  static void set(std::string& v, const Json& j, FieldContext&) {
+    if (!j.is_string()) detail::typeMismatch("a text", j);
+    v = j.get<std::string>();
+  }
+};
+
+template <int N>
+struct VecCodec {
+  template <class V>
+  static Json get(const V& v) {
+    Json a = Json::array();
+    for (int i = 0; i < N; ++i) a.push_back(v[i]);
+    return a;
+  }
+  template <class V>
+  static void set(V& v, const Json& j) {
+    if (!j.is_array() || j.size() != static_cast<size_t>(N)) detail::typeMismatch("a vector", j);
+    for (int i = 0; i < N; ++i) {
+      if (!j[i].is_number()) detail::typeMismatch("a vector of numbers", j);
+      v[i] = j[i].get<float>();
+    }
+  }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+  static constexpr ValueKind kind = ValueKind::Vector;
+  static Json get(const Vec2& v) { return VecCodec<2>::get(v); }
+  static void set(Vec2& v, const Json& j, FieldContext&) { VecCodec<2>::set(v, j); }
+};
+template <>
+struct FieldCodec<Vec3> {
+  static constexpr ValueKind kind = ValueKind::Vector;
+  static Json get(const Vec3& v) { return VecCodec<3>::get(v); }
+  static void set(Vec3& v, const Json& j, FieldContext&) { VecCodec<3>::set(v, j); }
+};
+template <>
+struct FieldCodec<Vec4> {
+  static constexpr ValueKind kind = ValueKind::Vector;
+  static Json get(const Vec4& v) { return VecCodec<4>::get(v); }
+  static void set(Vec4& v, const Json& j, FieldContext&) { VecCodec<4>::set(v, j); }
+};
+
+/// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldCodec<Quat> {
+  static constexpr ValueKind kind = ValueKind::Quaternion;
+  static Json get(const Quat& q) { return VecCodec<3>::get(math::eulerAngles(q)); }
+  static void set(Quat& q, const Json& j, FieldContext&) {
+    Vec3 e;
+    VecCodec<3>::set(e, j);
+    q = math::euler(e);
+  }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T> || std::is_same_v<T, GameObject>>> {
+  static constexpr ValueKind kind = std::is_same_v<T, GameObject> ? ValueKind::ObjectRef : ValueKind::ComponentRef;
+  static Json get(const Ref<T>& r) { return detail::objectPath(r.get()); }
+  static void set(Ref<T>& r, const Json& j, FieldContext& ctx) {
+    if (j.is_null()) {
+      r = nullptr;
+      return;
+    }
+    if constexpr (std::is_same_v<T, GameObject>) {
+      r = ctx.resolveObject(j);
+    } else {
+      r = static_cast<T*>(ctx.resolveComponent(j, TypeRegistry::instance().of<T>()));
+    }
+  }
+  static void copy(Ref<T>& dst, const Ref<T>& src, const Remap& remap) { dst = static_cast<T*>(remap(src.get())); }
+  static size_t refCount(const Ref<T>&) { return 1; }
+  static Object* refAt(const Ref<T>& r, size_t) { return r.get(); }
+};
+
+template <class T>
+struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+  static constexpr ValueKind kind = ValueKind::AssetRef;
+  static Json get(const std::shared_ptr<T>& a) { return a ? Json(a->path) : Json(nullptr); }
+  static void set(std::shared_ptr<T>& a, const Json& j, FieldContext& ctx) {
+    if (j.is_null()) {
+      a = nullptr;
+      return;
+    }
+    auto loaded = ctx.resolveAsset(j, typeid(T));
+    a = std::dynamic_pointer_cast<T>(loaded);
+    if (loaded && !a) throw FieldError("asset " + loaded->path + " is not of the expected kind");
+  }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  using Elem = FieldCodec<T>;
+  static constexpr ValueKind kind = ValueKind::List;
+  static Json get(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (const T& e : v) a.push_back(Elem::get(e));
+    return a;
+  }
+  static void set(std::vector<T>& v, const Json& j, FieldContext& ctx) {
+    if (!j.is_array()) detail::typeMismatch("a list", j);
+    std::vector<T> out(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        Elem::set(out[i], j[i], ctx);
+      } catch (const FieldError& e) {
+        throw FieldError("entry " + std::to_string(i) + ": " + e.what());
+      }
+    }
+    v = std::move(out);
+  }
+  static void copy(std::vector<T>& dst, const std::vector<T>& src, const Remap& remap) {
+    dst = src;
+    if constexpr (requires(T& a, const T& b) { Elem::copy(a, b, remap); }) {
+      for (size_t i = 0; i < src.size(); ++i) Elem::copy(dst[i], src[i], remap);
+    }
+  }
+  static size_t refCount(const std::vector<T>& v) { return v.size(); }
+  static Object* refAt(const std::vector<T>& v, size_t i) {
+    if constexpr (requires(const T& e) { Elem::refAt(e, size_t{0}); }) {
+      return i < v.size() ? Elem::refAt(v[i], 0) : nullptr;
+    } else {
+      return nullptr;
+    }
+  }
+};
+
+namespace detail {
+template <class Codec, class V>
+void fillField(FieldInfo& f, std::function<V*(Component*)> access) {
+  f.kind = Codec::kind;
+  f.get = [access](const Component* c) { return Codec::get(*access(const_cast<Component*>(c))); };
+  f.set = [access](Component* c, const Json& j, FieldContext& ctx) { Codec::set(*access(c), j, ctx); };
+  f.copy = [access](Component* dst, const Component* src, const Remap& remap) {
+    V& d = *access(dst);
+    const V& s = *access(const_cast<Component*>(src));
+    if constexpr (requires(V& a, const V& b) { Codec::copy(a, b, remap); }) Codec::copy(d, s, remap);
+    else d = s;
+  };
+  if constexpr (requires(const V& v) { Codec::refAt(v, size_t{0}); }) {
+    f.refCount = [access](const Component* c) { return Codec::refCount(*access(const_cast<Component*>(c))); };
+    f.refAt = [access](const Component* c, size_t i) { return Codec::refAt(*access(const_cast<Component*>(c)), i); };
+  }
+}
+Engine& currentEngine();
+template <class S>
+S& sharedOf();
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  /// A field the scene assigns and the simulation reads.
+  template <class V>
+  TypeBuilder& field(std::string name, V T::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    detail::fillField<FieldCodec<V>, V>(f, [member](Component* c) { return &(static_cast<T*>(c)->*member); });
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// A class-wide value (one per engine run), kept in `T::Shared`.
+  template <class V, class S>
+  TypeBuilder& shared(std::string name, V S::*member) {
+    static_assert(std::is_same_v<S, typename T::Shared>, "class-wide values live in T::Shared");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.shared = true;
+    detail::fillField<FieldCodec<V>, V>(f, [member](Component*) { return &(T::shared().*member); });
+    f.copy = [](Component*, const Component*, const Remap&) {};
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// A value computed by getter and setter (e.g. a transform's world position).
+  template <class V>
+  TypeBuilder& property(std::string name, std::function<V(const T&)> getter, std::function<void(T&, const V&)> setter) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldCodec<V>::kind;
+    f.get = [getter](const Component* c) { return FieldCodec<V>::get(getter(*static_cast<const T*>(c))); };
+    f.set = [setter](Component* c, const Json& j, FieldContext& ctx) {
+      V v{};
+      FieldCodec<V>::set(v, j, ctx);
+      setter(*static_cast<T*>(c), v);
+    };
+    f.copy = [](Component*, const Component*, const Remap&) {};  // the underlying fields are copied
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeBuilder& op(std::string name, void (T::*fn)(), bool isPublic = true) {
+    info_.ops.push_back({std::move(name), ArgKind::None, isPublic, [fn](Component* c, const OpArg&) {
+                           (static_cast<T*>(c)->*fn)();
+                         }});
+    return *this;
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)(int), bool isPublic = true) {
+    info_.ops.push_back({std::move(name), ArgKind::Int, isPublic, [fn](Component* c, const OpArg& a) {
+                           (static_cast<T*>(c)->*fn)(a.intValue);
+                         }});
+    return *this;
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)(std::string), bool isPublic = true) {
+    info_.ops.push_back({std::move(name), ArgKind::Text, isPublic, [fn](Component* c, const OpArg& a) {
+                           (static_cast<T*>(c)->*fn)(a.text);
+                         }});
+    return *this;
+  }
+  /// An operation only the component itself may schedule by name; buttons cannot reach it.
+  template <class Fn>
+  TypeBuilder& privateOp(std::string name, Fn fn) {
+    return op(std::move(name), fn, false);
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+namespace detail {
+template <class T, class Base>
+struct Registrar {
+  Registrar(const char* name, void (*reflect)(TypeBuilder<T>&)) {
+    TypeInfo& info = TypeRegistry::instance().add(name, typeid(T), typeid(Base));
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+      info.create = [] { return std::unique_ptr<Component>(new T()); };
+    }
+    TypeBuilder<T> b(info);
+    reflect(b);
+  }
+};
+}  // namespace detail
+
+}  // namespace engine
+
+/// In the class body: gives the component its reflected type.
+#define KRV_COMPONENT(Type)                                                                      \
+ public:                                                                                         \
+  static const ::engine::TypeInfo& staticType() { return ::engine::TypeRegistry::instance().of<Type>(); } \
+  const ::engine::TypeInfo& type() const override { return staticType(); }                     \
+  static void reflect(::engine::TypeBuilder<Type>& t);                                           \
+                                                                                                 \
+ private:
+
+/// In the class body, after KRV_COMPONENT: class-wide values live in a nested `struct Shared`.
+#define KRV_SHARED(Type) \
+ public:                 \
+  static Shared& shared() { return ::engine::detail::currentEngine().sharedValues<Shared>(); } \
+                         \
+ private:
+
+/// In the source file: registers the type under its own name with its base type.
+#define KRV_REGISTER(Type, Base) \
+  static const ::engine::detail::Registrar<Type, Base> krvRegistrar_##Type(#Type, &Type::reflect);
