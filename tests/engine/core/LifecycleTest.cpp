@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/core/Probe.h"
+#include "tests/support/EngineFixture.h"
+
+using krv::test::addProbe;
+using krv::test::trace;
+using Strings = std::vector<std::string>;
+
+class Lifecycle : public krv::test::EngineFixture {
+ protected:
+  void SetUp() override { trace().clear(); }
+};
+
+TEST_F(Lifecycle, LoadRunsAwakeAndEnableDepthFirstThenStartBeforeFirstUpdate) {
+  auto* root = eng().createDetached("root");
+  addProbe(root, "a", true);
+  auto* child = eng().createDetached("child", &root->transform());
+  addProbe(child, "b", true);
+  auto* sibling = eng().createDetached("sibling");
+  addProbe(sibling, "c", true);
+  eng().goLive(*root);
+  eng().goLive(*sibling);
+  EXPECT_EQ(trace(), (Strings{"a.awake", "a.onEnable", "b.awake", "b.onEnable", "c.awake", "c.onEnable"}));
+  trace().clear();
+  frames(1);
+  EXPECT_EQ(trace(), (Strings{"a.start", "b.start", "c.start", "a.update", "b.update", "c.update", "a.lateUpdate",
+                              "b.lateUpdate", "c.lateUpdate"}));
+}
+
+TEST_F(Lifecycle, ObjectLoadedInactiveAwakesOnlyAtFirstActivation) {
+  auto* root = eng().createDetached("root");
+  auto* hidden = eng().createDetached("hidden", &root->transform());
+  hidden->setActive(false);
+  addProbe(hidden, "h");
+  eng().goLive(*root);
+  frames(3);
+  EXPECT_TRUE(trace().empty());
+  hidden->setActive(true);
+  EXPECT_EQ(trace(), (Strings{"h.awake", "h.onEnable"}));
+  frames(1);
+  hidden->setActive(false);
+  hidden->setActive(true);
+  frames(1);
+  // Awake and Start once; enable/disable at every change.
+  EXPECT_EQ(trace(), (Strings{"h.awake", "h.onEnable", "h.start", "h.onDisable", "h.onEnable"}));
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDisablesTheWholeSubtreeButNotAnInactiveChild) {
+  auto* root = eng().createDetached("root");
+  addProbe(root, "r");
+  auto* on = eng().createDetached("on", &root->transform());
+  addProbe(on, "on");
+  auto* off = eng().createDetached("off", &root->transform());
+  off->setActive(false);
+  addProbe(off, "off");
+  eng().goLive(*root);
+  trace().clear();
+  root->setActive(false);
+  EXPECT_EQ(trace(), (Strings{"r.onDisable", "on.onDisable"}));
+  EXPECT_FALSE(on->activeInHierarchy());
+  EXPECT_TRUE(on->activeSelf());
+  trace().clear();
+  root->setActive(true);
+  EXPECT_EQ(trace(), (Strings{"r.onEnable", "on.onEnable"}));
+}
+
+TEST_F(Lifecycle, InstantiatedCopyRunsItsOwnHooksAndRefersIntoItself) {
+  auto* tpl = eng().createDetached("enemy");
+  auto* p = addProbe(tpl, "copy");
+  p->hits = 5;
+  eng().goLive(*tpl);
+  trace().clear();
+  auto* clone = eng().instantiate(*tpl, engine::Vec3(1, 2, 3));
+  EXPECT_EQ(trace(), (Strings{"copy.awake", "copy.onEnable"}));
+  auto* cp = clone->getComponent<krv::test::Probe>();
+  ASSERT_NE(cp, nullptr);
+  EXPECT_NE(cp, p);
+  EXPECT_EQ(cp->hits, 5);  // reflected fields are copied
+  EXPECT_EQ(clone->transform().position(), engine::Vec3(1, 2, 3));
+}
+
+TEST_F(Lifecycle, DestroyHappensAtTheEndOfTheFrameAndEmptiesReferences) {
+  auto* go = eng().createObject("doomed");
+  auto* p = addProbe(go, "d", true);
+  engine::Ref<krv::test::Probe> ref(p);
+  engine::Ref<engine::GameObject> objRef(go);
+  frames(1);
+  trace().clear();
+  eng().destroy(go);
+  EXPECT_TRUE(ref);  // still there until the end of the frame
+  frames(1);
+  EXPECT_EQ(trace(), (Strings{"d.update", "d.lateUpdate", "d.onDisable", "d.onDestroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(objRef);
+  EXPECT_EQ(eng().find("doomed"), nullptr);
+}
+
+TEST_F(Lifecycle, ComponentAddedAtRuntimeStartsInTheNextFrame) {
+  auto* go = eng().createObject("x");
+  frames(1);
+  auto* p = go->addComponent<krv::test::Probe>();  // awake/enable run at once
+  p->label = "late";
+  p->traceUpdates = true;
+  frames(1);
+  EXPECT_EQ(trace(), (Strings{"p.awake", "p.onEnable", "late.start", "late.update", "late.lateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentGetsNoUpdatesAndNoStartUntilEnabled) {
+  auto* go = eng().createDetached("x");
+  auto* p = addProbe(go, "q", true);
+  p->setEnabled(false);
+  eng().goLive(*go);
+  frames(2);
+  EXPECT_EQ(trace(), (Strings{"q.awake"}));
+  p->setEnabled(true);
+  frames(1);
+  EXPECT_EQ(trace(), (Strings{"q.awake", "q.onEnable", "q.start", "q.update", "q.lateUpdate"}));
+}
+
+TEST_F(Lifecycle, FindByNameSeesOnlyActiveObjectsAndFindByPathSeesAll) {
+  auto* root = eng().createObject("A");
+  auto* b = eng().createObject("B", &root->transform());
+  b->setActive(false);
+  EXPECT_EQ(eng().find("B"), nullptr);
+  EXPECT_EQ(eng().findPath("/A/B"), b);
+  EXPECT_EQ(b->path(), "/A/B");
+  EXPECT_EQ(eng().find("A"), root);
+  EXPECT_EQ(eng().findPath("/A/C"), nullptr);
+}
+
+TEST_F(Lifecycle, KeptObjectsSurviveASceneLoadAndSceneObjectsDoNot) {
+  eng().setSceneLoader([](engine::Engine& e, const engine::SceneRequest& r) {
+    e.setSceneIdentity(r.name, 3);
+    e.createObject("fresh");
+  });
+  auto* kept = eng().createObject("kept");
+  addProbe(kept, "k");
+  eng().dontDestroyOnLoad(*kept);
+  auto* gone = eng().createObject("gone");
+  addProbe(gone, "g");
+  frames(1);
+  trace().clear();
+  eng().loadScene("Next");
+  eng().loadScene("Ignored");  // the first request wins
+  EXPECT_EQ(eng().sceneName(), "");
+  frames(1);
+  EXPECT_EQ(eng().sceneName(), "Next");
+  EXPECT_EQ(trace(), (Strings{"g.onDisable", "g.onDestroy"}));
+  EXPECT_NE(eng().find("kept"), nullptr);
+  EXPECT_NE(eng().find("fresh"), nullptr);
+  EXPECT_EQ(eng().find("gone"), nullptr);
+  EXPECT_DOUBLE_EQ(eng().time().timeSinceSceneLoad(), 0.0);
+}
+
+TEST_F(Lifecycle, ClassWideValuesAreFreshForEveryEngineRun) {
+  struct Counter {
+    int n = 0;
+  };
+  eng().sharedValues<Counter>().n = 5;
+  EXPECT_EQ(eng().sharedValues<Counter>().n, 5);
+  engine::EngineConfig cfg;
+  cfg.echoLog = false;
+  engine::Engine second(std::move(cfg));
+  EXPECT_EQ(second.sharedValues<Counter>().n, 0);
+}
+
+TEST_F(Lifecycle, SameSeedGivesTheSameRandomSequence) {
+  engine::EngineConfig a, b;
+  a.seed = b.seed = 99;
+  a.echoLog = b.echoLog = false;
+  engine::Engine ea(std::move(a));
+  std::vector<int> seqA;
+  for (int i = 0; i < 5; ++i) seqA.push_back(ea.random().range(0, 1000));
+  engine::Engine eb(std::move(b));
+  std::vector<int> seqB;
+  for (int i = 0; i < 5; ++i) seqB.push_back(eb.random().range(0, 1000));
+  EXPECT_EQ(seqA, seqB);
+}
