@@ -21,6 +21,15 @@ class CurrentScope {
 };
 }  // namespace
 
+namespace {
+std::vector<EngineInstaller>& installers() {
+  static std::vector<EngineInstaller> list;
+  return list;
+}
+}  // namespace
+
+void registerEngineInstaller(EngineInstaller installer) { installers().push_back(installer); }
+
 Engine& Engine::current() {
   if (!tCurrent) throw std::logic_error("no engine is running on this thread");
   return *tCurrent;
@@ -39,6 +48,7 @@ Engine::Engine(EngineConfig config)
     const char* env = std::getenv("KRV_CONTENT");
     contentDir_ = (env && *env) ? std::filesystem::path(env) : std::filesystem::path(KRV_CONTENT_DIR);
   }
+  for (EngineInstaller i : installers()) i(*this);
 }
 
 Engine::~Engine() {

@@ -49,6 +49,14 @@ struct SceneRequest {
 /// the engine then keeps running with an empty scene and logs the reason.
 using SceneLoader = std::function<void(Engine&, const SceneRequest&)>;
 
+/// Engine modules that must be wired into every run (e.g. the scene loader) register an
+/// installer from their own source file; each new Engine runs them in registration order.
+using EngineInstaller = void (*)(Engine&);
+void registerEngineInstaller(EngineInstaller installer);
+struct InstallerRegistrar {
+  explicit InstallerRegistrar(EngineInstaller i) { registerEngineInstaller(i); }
+};
+
 struct EngineConfig {
   uint64_t seed = 1;
   std::filesystem::path contentDir;  ///< empty: $KRV_CONTENT, else the source tree's content/
