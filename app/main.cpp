@@ -1,1 +1,47 @@
-int main() { return 0; }
+// The `krv` executable: the game in a window, or `krv sim SCRIPT` headless.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/sim/SimRunner.h"
+
+#ifdef KRV_HAS_WINDOW
+#include "host/window/WindowMain.h"
+#endif
+
+namespace {
+
+void usage(std::ostream& o) {
+  o << "usage:\n"
+       "  krv                      play the game in a window\n"
+       "  krv sim [--data-dir DIR] [--seed N] [--dt SECONDS] [--offline]\n"
+       "          [--device desktop|handheld] [--memory MB] SCRIPT\n"
+       "                           run a scenario script headless (see tests/ for examples)\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    usage(std::cout);
+    return 0;
+  }
+  if (!args.empty() && args[0] == "sim") {
+    host::sim::SimOptions options;
+    std::string error;
+    if (!host::sim::parseSimArgs({args.begin() + 1, args.end()}, options, error)) {
+      std::cerr << "krv sim: " << error << '\n';
+      usage(std::cerr);
+      return 2;
+    }
+    return host::sim::runSim(options, std::cout, std::cerr);
+  }
+#ifdef KRV_HAS_WINDOW
+  return host::window::windowMain(args);
+#else
+  std::cerr << "krv: this build has no window; run a scenario with `krv sim SCRIPT`\n";
+  usage(std::cerr);
+  return 2;
+#endif
+}

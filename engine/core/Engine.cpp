@@ -729,10 +729,9 @@ void Engine::doLoad(const SceneRequest& req) {
   clock_.sceneLoadedAt = clock_.now;
   sceneName_ = req.name;
   sceneIndex_ = req.buildIndex;
-  if (!loader_) {
-    log_.error("no scene loader: cannot load " + (req.name.empty() ? "#" + std::to_string(req.buildIndex) : req.name));
-    return;
-  }
+  if (!loader_)
+    throw std::runtime_error("no scene loader: cannot load " +
+                             (req.name.empty() ? "#" + std::to_string(req.buildIndex) : req.name));
   try {
     loader_(*this, req);
   } catch (const std::exception& e) {
