@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "engine/store/Store.h"
 
@@ -237,7 +239,16 @@ class SqliteStore final : public Store {
 
   void useWal() {
     StmtPtr stmt = prepare("PRAGMA journal_mode=WAL", "cannot switch to WAL journal");
+    // Switching needs the file to itself, and SQLite answers "busy" at once instead
+    // of waiting when waiting could deadlock: two first runs racing to create the
+    // file would fail here without retrying until the usual deadline.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     int rc = sqlite3_step(stmt.get());
+    while ((rc & 0xff) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+      sqlite3_reset(stmt.get());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      rc = sqlite3_step(stmt.get());
+    }
     if (rc != SQLITE_ROW) fail("cannot switch to WAL journal", rc);
     auto mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
     // A read-only file keeps its mode; its writes fail loudly on their own.

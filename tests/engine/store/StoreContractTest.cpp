@@ -17,6 +17,7 @@ struct Backend {
   const char* name;
   bool onDisk;
 };
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
 
 class StoreContract : public ::testing::TestWithParam<Backend> {
  protected:
