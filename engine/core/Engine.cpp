@@ -110,11 +110,12 @@ void Engine::step(double dt) {
 }
 
 void Engine::runPhase(Phase p) {
-  // Copy: a system may add or remove systems while it runs.
-  std::vector<System*> list;
+  // A copy: a system may add or remove systems while it runs. The buffer keeps its capacity.
+  phaseScratch_.clear();
   for (auto& s : systems_)
-    if (s.phase == p) list.push_back(s.system);
-  for (System* s : list) {
+    if (s.phase == p) phaseScratch_.push_back(s.system);
+  for (size_t i = 0; i < phaseScratch_.size(); ++i) {
+    System* s = phaseScratch_[i];
     bool still = std::any_of(systems_.begin(), systems_.end(), [s](auto& e) { return e.system == s; });
     if (still) s->run(*this, p);
   }
@@ -207,26 +208,32 @@ bool Engine::isInvoking(const Component& c, std::string_view name) const {
 
 void Engine::runInvokes() {
   if (invokes_.empty()) return;
-  std::vector<InvokeEntry> due;
-  std::vector<InvokeEntry> later;
-  for (auto& e : invokes_) {
+  // Due calls move to a kept buffer (no allocation in steady state); the rest stay in place.
+  std::vector<InvokeEntry>& due = dueScratch_;
+  due.clear();
+  size_t keep = 0;
+  for (size_t i = 0; i < invokes_.size(); ++i) {
+    InvokeEntry& e = invokes_[i];
     if (!e.target) continue;  // died with its component
     if (e.due <= clock_.now + kTimeEpsilon) due.push_back(std::move(e));
-    else later.push_back(std::move(e));
+    else if (keep != i) invokes_[keep++] = std::move(e);
+    else ++keep;
   }
-  invokes_ = std::move(later);
-  dueNow_ = &due;
+  invokes_.resize(keep);
+  if (due.empty()) return;
   std::sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
-  for (auto& e : due) {
+  dueNow_ = &due;
+  for (size_t i = 0; i < due.size(); ++i) {
+    InvokeEntry& e = due[i];
     Component* c = e.target.get();
     // A call cancelled by an earlier call of this same phase no longer runs.
-    if (!c || c->destroyPending_) continue;
-    if (e.cancelled) continue;
+    if (!c || c->destroyPending_ || e.cancelled) continue;
     e.op->call(c, OpArg{});
   }
   dueNow_ = nullptr;
+  due.clear();
 }
 
 bool Engine::callOperation(Component& c, std::string_view name, const OpArg& arg, bool publicOnly) {

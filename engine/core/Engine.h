@@ -237,6 +237,8 @@ class Engine {
 
   std::vector<InvokeEntry> invokes_;
   std::vector<InvokeEntry>* dueNow_ = nullptr;  // calls being run by this frame's phase
+  std::vector<InvokeEntry> dueScratch_;
+  std::vector<System*> phaseScratch_;
   uint64_t invokeSeq_ = 0;
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
   uint64_t routineSeq_ = 0;

@@ -1,0 +1,77 @@
+// Engine overhead: the frame step, routine resumes and scheduled calls.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Engine.h"
+
+namespace {
+
+class Ticker : public engine::Component {
+  KRV_COMPONENT(Ticker)
+ public:
+  int ticks = 0;
+  void Ping() { ++ticks; }
+  engine::Routine Loop() {
+    for (;;) {
+      co_await engine::wait::nextFrame();
+      ++ticks;
+    }
+  }
+
+ protected:
+  void update() override { ++ticks; }
+};
+
+engine::EngineConfig quiet() {
+  engine::EngineConfig c;
+  c.echoLog = false;
+  return c;
+}
+
+}  // namespace
+
+KRV_REGISTER(Ticker, engine::Component)
+void Ticker::reflect(engine::TypeBuilder<Ticker>& t) { t.field("ticks", &Ticker::ticks).op("Ping", &Ticker::Ping); }
+
+// One frame with N updating components: the engine's own cost per component.
+static void BM_FrameStep(benchmark::State& state) {
+  engine::Engine e(quiet());
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) e.createObject("t" + std::to_string(i))->addComponent<Ticker>();
+  e.step(1.0 / 60);
+  for (auto _ : state) e.step(1.0 / 60);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameStep)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// N routines each resumed once per frame.
+static void BM_RoutineResume(benchmark::State& state) {
+  engine::Engine e(quiet());
+  const int n = static_cast<int>(state.range(0));
+  auto* go = e.createObject("host");
+  auto* t = go->addComponent<Ticker>();
+  t->setEnabled(false);  // only the routines count
+  go->setActive(true);
+  auto* runner = e.createObject("runner")->addComponent<Ticker>();
+  for (int i = 0; i < n; ++i) runner->startRoutine(runner->Loop());
+  e.step(1.0 / 60);
+  for (auto _ : state) e.step(1.0 / 60);
+  state.counters["ns_per_resume"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// N calls scheduled by name and run in the same frame.
+static void BM_ScheduledCall(benchmark::State& state) {
+  engine::Engine e(quiet());
+  const int n = static_cast<int>(state.range(0));
+  auto* t = e.createObject("t")->addComponent<Ticker>();
+  e.step(1.0 / 60);
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) t->invoke("Ping", 0);
+    e.step(1.0 / 60);
+  }
+  state.counters["ns_per_call"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScheduledCall)->Arg(1000)->Unit(benchmark::kMicrosecond);
