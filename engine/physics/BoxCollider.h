@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+class BoxCollider : public Collider {
+  KRV_COMPONENT(BoxCollider)
+ public:
+  Vec3 center{0.f};  ///< local, metres
+  Vec3 size{1.f};    ///< full size on each local axis, metres
+
+  ShapeSpec shapeSpec() const override { return {ShapeSpec::Kind::Box, center, size, 1}; }
+};
+
+}  // namespace engine

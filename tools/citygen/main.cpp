@@ -1,0 +1,73 @@
+// krv-citygen --seed N --size 300 [--colliders 2000] --out FILE.json
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "tools/citygen/CityGen.h"
+
+namespace {
+
+int usage(const std::string& why) {
+  std::cerr << "krv-citygen: " << why << "\n"
+            << "usage: krv-citygen --seed N --size METRES [--colliders N] --out FILE.json\n";
+  return 2;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  citygen::CityParams params;
+  uint64_t seed = 1;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return usage("missing value after " + a);
+    std::string v = argv[++i];
+    double n = 0;
+    if (a == "--out") {
+      out = v;
+    } else if (!parseNumber(v, n)) {
+      return usage("not a number: " + a + " " + v);
+    } else if (a == "--seed") {
+      if (n < 0 || n != std::floor(n) || n > 9.007199254740992e15) return usage("--seed takes a whole number >= 0");
+      seed = static_cast<uint64_t>(n);
+    } else if (a == "--size") {
+      params.size = static_cast<float>(n);
+    } else if (a == "--colliders") {
+      if (n < 1 || n != std::floor(n) || n > 1e7) return usage("--colliders takes a whole number >= 1");
+      params.colliderCount = static_cast<int>(n);
+    } else {
+      return usage("unknown option " + a);
+    }
+  }
+  if (out.empty()) return usage("--out FILE.json is required");
+  try {
+    citygen::CityBlock city = citygen::generate(seed, params);
+    std::ofstream f(out, std::ios::binary | std::ios::trunc);
+    if (!f) {
+      std::cerr << "krv-citygen: cannot write " << out << "\n";
+      return 1;
+    }
+    f << citygen::toScene(city).dump(1) << "\n";
+    f.close();
+    if (!f) {
+      std::cerr << "krv-citygen: writing " << out << " failed\n";
+      return 1;
+    }
+    std::cout << "krv-citygen: " << city.boxes.size() << " boxes, " << params.size << " m, seed " << seed << " -> "
+              << out << "\n";
+  } catch (const citygen::CityError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
