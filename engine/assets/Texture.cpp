@@ -1,0 +1,53 @@
+#include "engine/assets/Texture.h"
+
+#include <limits>
+#include <stb_image.h>
+
+#include "engine/assets/Assets.h"
+
+namespace engine {
+
+std::array<uint8_t, 4> Texture::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<uint8_t> rgba) {
+  if (width <= 0 || height <= 0) throw AssetError("texture size must be positive");
+  if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    throw AssetError("texture of " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
+                     std::to_string(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) + " bytes, got " +
+                     std::to_string(rgba.size()));
+  auto t = std::make_shared<Texture>();
+  t->width = width;
+  t->height = height;
+  t->pixels = std::move(rgba);
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::load(Assets& assets, const std::string& path) {
+  std::string data;
+  try {
+    data = assets.readFile(path);
+  } catch (const AssetError& e) {
+    throw AssetError("texture " + path + ": " + e.what());
+  }
+  if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    throw AssetError("texture " + path + ": file too large");
+  int w = 0, h = 0, n = 0;
+  stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
+                                           &w, &h, &n, 4);
+  if (!decoded) {
+    const char* why = stbi_failure_reason();
+    throw AssetError("texture " + path + ": not a readable image (" + (why ? why : "unknown reason") + ")");
+  }
+  auto t = std::make_shared<Texture>();
+  t->width = w;
+  t->height = h;
+  t->pixels.assign(decoded, decoded + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  stbi_image_free(decoded);
+  return t;
+}
+
+}  // namespace engine
