@@ -83,6 +83,10 @@ AdNetwork::~AdNetwork() { engine_.removeSystem(*this); }
 
 void AdNetwork::applySettings(const Json& s) {
   SettingsReader r(s, engine_.log());
+  if (const Json* n = r.at("network"); n && !n->is_object()) {
+    engine_.log().error("settings ads: network should be an object; keeping the defaults");
+    return;
+  }
   r.number("network.latency", latency_);
   r.flag("network.autoClose", autoClose_);
   r.number("network.viewRetrySeconds", viewRetry_);
