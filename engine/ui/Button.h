@@ -1,0 +1,27 @@
+#pragma once
+// A tappable control: a tap runs its click bindings in order.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/ui/ButtonBinding.h"
+
+namespace engine::ui {
+
+class Button : public Component {
+  KRV_COMPONENT(Button)
+ public:
+  bool interactable = true;
+  std::vector<ButtonBinding> onClick;  ///< run in this order by a tap
+  bool pressed = false;                ///< a pointer is held down on it (drawn pressed)
+
+  /// What a tap does: when the object is active in the hierarchy and the button is enabled
+  /// and interactable, runs every binding in order; one that cannot be resolved is logged
+  /// and skipped. Returns whether the bindings ran.
+  bool click();
+
+ private:
+  void run(const ButtonBinding& binding, size_t index);
+  bool clicking_ = false;  // a binding that clicks this button again is refused, not recursed into
+};
+
+}  // namespace engine::ui
