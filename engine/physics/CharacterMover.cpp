@@ -1,0 +1,165 @@
+#include "engine/physics/CharacterMover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+KRV_REGISTER(CharacterMover, Collider)
+
+void CharacterMover::reflect(TypeBuilder<CharacterMover>& t) {
+  t.field("radius", &CharacterMover::radius)
+      .field("height", &CharacterMover::height)
+      .field("center", &CharacterMover::center)
+      .field("stepOffset", &CharacterMover::stepOffset)
+      .field("slopeLimit", &CharacterMover::slopeLimit)
+      .field("skinWidth", &CharacterMover::skinWidth)
+      .property<bool>("isGrounded", [](const CharacterMover& m) { return m.isGrounded(); },
+                      [](CharacterMover&, const bool&) {})
+      .property<Vec3>("velocity", [](const CharacterMover& m) { return m.velocity(); },
+                      [](CharacterMover&, const Vec3&) {});
+}
+
+namespace {
+constexpr int kSlideIterations = 4;
+constexpr float kTiny = 1e-5f;  // metres: motion below this is no motion
+const Vec3 kUp(0.f, 1.f, 0.f);
+
+float positive(float v, float fallback) { return std::isfinite(v) && v > 0.f ? v : fallback; }
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
+CharacterMover::Capsule CharacterMover::capsule() const {
+  const Transform& t = transform();
+  Vec3 scale = t.lossyScale();
+  Vec3 sc = glm::abs(scale);
+  Capsule c;
+  c.centre = t.position() + t.rotation() * (center * scale);
+  c.radius = positive(radius * std::max(sc.x, sc.z), 0.01f);
+  c.halfSegment = std::max(0.f, positive(height * sc.y, 0.f) * 0.5f - c.radius);
+  return c;
+}
+
+bool CharacterMover::walkable(const Vec3& n) const {
+  float limit = std::clamp(std::isfinite(slopeLimit) ? slopeLimit : 45.f, 0.f, 90.f);
+  return n.y >= std::cos(limit * math::kDeg2Rad) - 1e-4f;
+}
+
+std::optional<RaycastHit> CharacterMover::sweep(const Capsule& c, const Vec3& dir, float distance,
+                                                const QueryFilter& f) {
+  Vec3 half = kUp * c.halfSegment;
+  return engine().service<PhysicsWorld>().sweepCapsule(c.centre - half, c.centre + half, c.radius, dir, distance, f);
+}
+
+void CharacterMover::classify(const RaycastHit& h, const Capsule& c) {
+  // By where it touched: under the lower cap's centre is below, over the upper one's above.
+  float y = h.point.y - c.centre.y;
+  if (y < -c.halfSegment - c.radius * 0.1f || h.normal.y > 0.7f) {
+    flags_ |= Below;
+    grounded_ = true;
+  } else if (y > c.halfSegment + c.radius * 0.1f || h.normal.y < -0.7f) {
+    flags_ |= Above;
+  } else {
+    flags_ |= Sides;
+  }
+}
+
+Vec3 CharacterMover::slide(Capsule c, const Vec3& motion, bool sideways, const QueryFilter& f) {
+  const float skin = std::max(0.f, std::isfinite(skinWidth) ? skinWidth : 0.f);
+  Vec3 remaining = motion;
+  const Vec3 wanted = math::normalized(motion);
+  for (int i = 0; i < kSlideIterations; ++i) {
+    float len = glm::length(remaining);
+    if (len < kTiny) break;
+    Vec3 dir = remaining / len;
+    auto hit = sweep(c, dir, len + skin, f);
+    if (!hit) {
+      c.centre += remaining;
+      break;
+    }
+    float travel = std::clamp(hit->distance - skin, 0.f, len);
+    c.centre += dir * travel;
+    classify(*hit, c);
+    Vec3 n = hit->normal;
+    // Walls neither lift nor press the capsule while it walks: their normal is made level.
+    if (sideways && !walkable(n)) {
+      n.y = 0.f;
+      n = math::normalized(n);
+      if (n == Vec3(0.f)) break;
+    }
+    Vec3 left = dir * (len - travel);
+    remaining = left - n * glm::dot(left, n);
+    // Never slide back against the wanted motion: that is how corners make a capsule jitter.
+    if (glm::dot(remaining, wanted) <= 0.f) break;
+  }
+  return c.centre;
+}
+
+void CharacterMover::depenetrate(Capsule& c, const QueryFilter& f) {
+  PhysicsWorld& world = engine().service<PhysicsWorld>();
+  for (int i = 0; i < kSlideIterations; ++i) {
+    Vec3 half = kUp * c.halfSegment;
+    world.capsuleContacts(contacts_, c.centre - half, c.centre + half, c.radius, f);
+    const Contact* deepest = nullptr;
+    for (const Contact& k : contacts_)
+      if (k.depth > 1e-4f && (!deepest || k.depth > deepest->depth)) deepest = &k;
+    if (!deepest) break;
+    c.centre += deepest->normal * (deepest->depth + 1e-4f);
+  }
+}
+
+int CharacterMover::move(const Vec3& motionIn) {
+  flags_ = None;
+  grounded_ = false;
+  Vec3 motion = finite(motionIn) ? motionIn : Vec3(0.f);
+  PhysicsWorld& world = engine().service<PhysicsWorld>();
+  QueryFilter f{world.layers().collisionMask(gameObject().layer()), QueryTriggers::Ignore, this};
+
+  Capsule c = capsule();
+  const Vec3 start = c.centre;
+  depenetrate(c, f);
+
+  const float skin = std::max(0.f, std::isfinite(skinWidth) ? skinWidth : 0.f);
+  Vec3 sideways(motion.x, 0.f, motion.z);
+  if (motion.y > 0.f) c.centre = slide(c, Vec3(0.f, motion.y, 0.f), false, f);
+
+  // Step: lift by stepOffset, walk, then come down by the lift and any fall; what was
+  // under stepOffset high is now below the capsule and it lands on top of it.
+  float lift = 0.f;
+  float step = std::isfinite(stepOffset) ? std::max(0.f, stepOffset) : 0.f;
+  if (step > 0.f && motion.y <= 0.f && glm::length(sideways) > kTiny) {
+    auto up = sweep(c, kUp, step + skin, f);
+    lift = up ? std::clamp(up->distance - skin, 0.f, step) : step;
+    c.centre.y += lift;
+  }
+  c.centre = slide(c, sideways, true, f);
+
+  float down = lift + std::max(0.f, -motion.y);
+  if (down > kTiny) {
+    auto hit = sweep(c, -kUp, down + skin, f);
+    if (hit) {
+      c.centre.y -= std::clamp(hit->distance - skin, 0.f, down);
+      classify(*hit, c);
+      // Landing on ground too steep to stand on after a lift means the "step" was a slope
+      // face: slide down it rather than stand on its edge.
+      if (!walkable(hit->normal) && motion.y < 0.f) {
+        Vec3 rest = Vec3(0.f, -(down - std::max(0.f, hit->distance - skin)), 0.f);
+        c.centre = slide(c, rest, false, f);
+      }
+    } else {
+      c.centre.y -= down;
+    }
+  }
+
+  Transform& t = transform();
+  Vec3 offset = c.centre - capsule().centre;
+  t.setPosition(t.position() + offset);
+  world.syncCollider(*this);
+  double dt = engine().time().deltaTime;
+  velocity_ = dt > 0 ? (c.centre - start) / static_cast<float>(dt) : Vec3(0.f);
+  return flags_;
+}
+
+}  // namespace engine
