@@ -36,7 +36,9 @@ bool Device::openLink(std::string_view url, Log& log) {
   }
   opened_.emplace_back(url);
   log.write("open link: " + std::string(url));
-  return launch(std::string(url));
+  if (launch(std::string(url))) return true;
+  log.error("link could not be opened: " + std::string(url));
+  return false;
 }
 
 }  // namespace engine
