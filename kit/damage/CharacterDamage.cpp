@@ -1,0 +1,91 @@
+#include "kit/damage/CharacterDamage.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "kit/damage/BodyPart.h"
+
+namespace kit {
+
+KRV_REGISTER(CharacterDamage, engine::Component)
+
+void CharacterDamage::reflect(engine::TypeBuilder<CharacterDamage>& t) {
+  t.field("hitPoints", &CharacterDamage::hitPoints)
+      .field("startingHitPoints", &CharacterDamage::startingHitPoints)
+      .field("deadReplacement", &CharacterDamage::deadReplacement)
+      .shared("headShotRange", &Shared::headShotRange)
+      .op("Hit", &CharacterDamage::Hit)
+      .op("PlayerShot", &CharacterDamage::PlayerShot);
+}
+
+void CharacterDamage::awake() { startingHitPoints = hitPoints; }
+
+bool CharacterDamage::isPlayerObject(const engine::GameObject* object) {
+  for (const engine::Transform* t = object ? &object->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject().compareTag("Player")) return true;
+  return false;
+}
+
+void CharacterDamage::Hit(int amount) { applyDamage(static_cast<float>(amount), nullptr, false, nullptr); }
+
+void CharacterDamage::PlayerShot(int amount) {
+  engine::GameObject* player = engine().findWithTag("Player");
+  if (!player) {
+    log("error: CharacterDamage: PlayerShot needs an object tagged Player");
+    return;
+  }
+  applyDamage(static_cast<float>(amount), player, false, nullptr);
+}
+
+void CharacterDamage::applyDamage(float amount, engine::GameObject* attacker, bool isExplosion, BodyPart* bodyPart) {
+  if (!std::isfinite(amount) || amount < 0.f) {
+    log("error: CharacterDamage on " + gameObject().path() + ": refused a hit of " + std::to_string(amount) +
+        " (a hit takes away zero or more hit points)");
+    return;
+  }
+  if (dead()) return;
+  if (bodyPart && bodyPart->character() != this) {
+    log("error: CharacterDamage on " + gameObject().path() + ": the struck part " + bodyPart->gameObject().path() +
+        " belongs to another character; counted as a hit on the whole body");
+    bodyPart = nullptr;
+  }
+  HitInfo hit{amount, attacker, isExplosion, bodyPart};
+  // Hooks run on a copy of the list, so one that registers another cannot invalidate the loop.
+  const std::vector<HitHook> hitHooks = shared().onHit;
+  for (const HitHook& h : hitHooks) h(*this, hit);
+  if (!std::isfinite(hit.amount) || hit.amount < 0.f) hit.amount = 0.f;
+  hitPoints -= hit.amount;
+  if (!dead()) return;
+
+  if (headShot(hit)) {
+    hit.bodyPart->countHeadShot();
+    const std::vector<HeadShotHook> hooks = shared().onHeadShot;
+    for (const HeadShotHook& h : hooks) h(*this, *hit.bodyPart, hit);
+  }
+  die(hit);
+}
+
+bool CharacterDamage::headShot(const HitInfo& hit) const {
+  const BodyPart* part = hit.bodyPart;
+  if (!part || !part->headShotSound || part->headShotCounted) return false;
+  if (hit.isExplosion || !isPlayerObject(hit.attacker)) return false;
+  const float distance = glm::length(hit.attacker->transform().position() - part->transform().position());
+  return distance < shared().headShotRange;
+}
+
+void CharacterDamage::die(const HitInfo& hit) {
+  const std::vector<DeathHook> hooks = shared().onDeath;
+  for (const DeathHook& h : hooks) h(*this, hit);
+  if (deadReplacement) {
+    if (deadReplacement->root()) {
+      deadReplacement->instantiate(engine(), transform().position(), transform().rotation());
+    } else {
+      log("error: CharacterDamage on " + gameObject().path() + ": the body template " + deadReplacement->path +
+          " is gone; no body left behind");
+    }
+  }
+  engine().destroy(&gameObject());
+}
+
+}  // namespace kit
