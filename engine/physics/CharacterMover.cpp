@@ -83,8 +83,9 @@ Vec3 CharacterMover::slide(Capsule c, const Vec3& motion, bool sideways, const Q
     c.centre += dir * travel;
     classify(*hit, c);
     Vec3 n = hit->normal;
-    // Walls neither lift nor press the capsule while it walks: their normal is made level.
-    if (sideways && !walkable(n)) {
+    // Walking never rides up what it touches (edges, walls, slopes): that is the step's job,
+    // which knows stepOffset and slopeLimit. The normal is made level.
+    if (sideways) {
       n.y = 0.f;
       n = math::normalized(n);
       if (n == Vec3(0.f)) break;
@@ -95,6 +96,45 @@ Vec3 CharacterMover::slide(Capsule c, const Vec3& motion, bool sideways, const Q
     if (glm::dot(remaining, wanted) <= 0.f) break;
   }
   return c.centre;
+}
+
+Vec3 CharacterMover::surfaceNormal(const RaycastHit& h, const Capsule& c, const QueryFilter& f) {
+  // A capsule resting on an edge touches it with a slanted normal; the face under the
+  // contact tells a step's top from a slope.
+  Vec3 toward(h.point.x - c.centre.x, 0.f, h.point.z - c.centre.z);
+  Vec3 origin = h.point + math::normalized(toward) * 0.02f + kUp * 0.05f;
+  auto face = engine().service<PhysicsWorld>().rayCast(origin, -kUp, 0.1f, f);
+  return face ? face->normal : h.normal;
+}
+
+bool CharacterMover::walk(Capsule& c, const Vec3& sideways, float vertical, float lift, const QueryFilter& f) {
+  // Step: lift by up to `lift`, walk, then come down by the lift and any fall; what was
+  // at most stepOffset high is then under the capsule and it lands on top of it.
+  const float skin = std::max(0.f, std::isfinite(skinWidth) ? skinWidth : 0.f);
+  const float feet = c.centre.y - c.halfSegment - c.radius;
+  float lifted = 0.f;
+  if (lift > 0.f) {
+    auto up = sweep(c, kUp, lift + skin, f);
+    lifted = up ? std::clamp(up->distance - skin, 0.f, lift) : lift;
+    c.centre.y += lifted;
+  }
+  c.centre = slide(c, sideways, true, f);
+  float down = lifted + std::max(0.f, -vertical);
+  if (down <= kTiny) return true;
+  auto hit = sweep(c, -kUp, down + skin, f);
+  if (!hit) {
+    c.centre.y -= down;
+    return true;
+  }
+  c.centre.y -= std::clamp(hit->distance - skin, 0.f, down);
+  if (lift > 0.f) {
+    // Measured from the ground it stood on (a skin below its feet) to where it came down.
+    // A rounded bottom perched on an edge touches that edge, so a tall step is caught too.
+    float rise = hit->point.y - (feet - skin);
+    if (rise > lift + 0.01f || !walkable(surfaceNormal(*hit, c, f))) return false;
+  }
+  classify(*hit, c);
+  return true;
 }
 
 void CharacterMover::depenetrate(Capsule& c, const QueryFilter& f) {
@@ -121,37 +161,21 @@ int CharacterMover::move(const Vec3& motionIn) {
   const Vec3 start = c.centre;
   depenetrate(c, f);
 
-  const float skin = std::max(0.f, std::isfinite(skinWidth) ? skinWidth : 0.f);
   Vec3 sideways(motion.x, 0.f, motion.z);
   if (motion.y > 0.f) c.centre = slide(c, Vec3(0.f, motion.y, 0.f), false, f);
 
-  // Step: lift by stepOffset, walk, then come down by the lift and any fall; what was
-  // under stepOffset high is now below the capsule and it lands on top of it.
-  float lift = 0.f;
   float step = std::isfinite(stepOffset) ? std::max(0.f, stepOffset) : 0.f;
-  if (step > 0.f && motion.y <= 0.f && glm::length(sideways) > kTiny) {
-    auto up = sweep(c, kUp, step + skin, f);
-    lift = up ? std::clamp(up->distance - skin, 0.f, step) : step;
-    c.centre.y += lift;
+  const bool stepping = step > 0.f && motion.y <= 0.f && glm::length(sideways) > kTiny;
+  const int flagsBefore = flags_;
+  Capsule walked = c;
+  if (!stepping || !walk(walked, sideways, motion.y, step, f)) {
+    // Too high, or too steep to stand on: walk again at floor height, where it blocks.
+    flags_ = flagsBefore;
+    grounded_ = false;
+    walked = c;
+    walk(walked, sideways, motion.y, 0.f, f);
   }
-  c.centre = slide(c, sideways, true, f);
-
-  float down = lift + std::max(0.f, -motion.y);
-  if (down > kTiny) {
-    auto hit = sweep(c, -kUp, down + skin, f);
-    if (hit) {
-      c.centre.y -= std::clamp(hit->distance - skin, 0.f, down);
-      classify(*hit, c);
-      // Landing on ground too steep to stand on after a lift means the "step" was a slope
-      // face: slide down it rather than stand on its edge.
-      if (!walkable(hit->normal) && motion.y < 0.f) {
-        Vec3 rest = Vec3(0.f, -(down - std::max(0.f, hit->distance - skin)), 0.f);
-        c.centre = slide(c, rest, false, f);
-      }
-    } else {
-      c.centre.y -= down;
-    }
-  }
+  c = walked;
 
   Transform& t = transform();
   Vec3 offset = c.centre - capsule().centre;

@@ -43,9 +43,12 @@ class CharacterMover : public Collider {
   Capsule capsule() const;
   std::optional<RaycastHit> sweep(const Capsule& c, const Vec3& dir, float distance, const QueryFilter& f);
   Vec3 slide(Capsule c, const Vec3& motion, bool sideways, const QueryFilter& f);
+  /// Walks sideways with a step of up to `lift`; false when the step would land too high or too steep.
+  bool walk(Capsule& c, const Vec3& sideways, float vertical, float lift, const QueryFilter& f);
   void depenetrate(Capsule& c, const QueryFilter& f);
   void classify(const RaycastHit& h, const Capsule& c);
   bool walkable(const Vec3& normal) const;
+  Vec3 surfaceNormal(const RaycastHit& h, const Capsule& c, const QueryFilter& f);
 
   bool grounded_ = false;
   int flags_ = None;
