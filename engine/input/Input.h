@@ -1,0 +1,122 @@
+#pragma once
+// The touch-control layer: named virtual buttons (held, went down this frame, went up this
+// frame) and axes (processed and raw), fed by keyboard, mouse, gamepad, on-screen touch
+// controls and scripts, as content/settings/input.json binds them. It runs in the input phase,
+// so everything the frame's components read was decided before the first Update.
+//
+//   { "inputs": [
+//       { "name": "Jump", "positive": ["key:space", "pad:A", "touch:Jump"] },
+//       { "name": "Horizontal", "positive": ["key:d"], "negative": ["key:a"],
+//         "gravity": 3, "sensitivity": 3, "dead": 0.001, "snap": true },
+//       { "name": "Horizontal", "axis": "pad:Left Stick X", "dead": 0.19 },
+//       { "name": "Mouse X", "axis": "mouse:X", "sensitivity": 0.1 } ] }
+//
+// Sources: key:<name>, mouse:<left|right|middle|X|Y|Scroll Wheel>, pad:<button or axis>,
+// touch:<on-screen control>. Several entries may share a name: the name is held when any
+// entry's positive source is, and its axis is the entry value farthest from 0.
+// Button entries move their axis towards -1/0/1 at `sensitivity` per second and fall back at
+// `gravity` per second (both in units per second of real time); analog entries scale by
+// `sensitivity` after the dead zone. Raw axes skip the smoothing and the sensitivity.
+// A name nobody binds reads as not pressed and 0.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/input/InputDevices.h"
+
+namespace engine {
+
+class TouchControl;
+
+class Input : public System {
+ public:
+  static constexpr int kOrder = 0;
+
+  explicit Input(Engine& engine);
+  ~Input() override;
+  void run(Engine& engine, Phase phase) override;
+
+  /// Where the host puts the raw device state between frames.
+  InputDevices& devices() { return devices_; }
+
+  bool button(std::string_view name) const;
+  bool buttonDown(std::string_view name) const;
+  bool buttonUp(std::string_view name) const;
+  float axis(std::string_view name) const;
+  float axisRaw(std::string_view name) const;
+
+  /// A held source that a script (or a test) controls, for any name.
+  void setScriptButton(std::string_view name, bool held);
+  /// A script value for both the processed and the raw axis of a name; 0 hands it back to the devices.
+  void setScriptAxis(std::string_view name, float value);
+
+  /// Replaces the bindings with those of an input.json document; problems are logged and the
+  /// entry or source at fault is left out.
+  void configure(const Json& settings);
+  /// Whether the bindings name the on-screen control source touch:<name>.
+  bool bindsTouchSource(std::string_view name) const;
+
+  // ---- for on-screen controls ----
+  /// The slot of source touch:<name>, made on first use.
+  int touchSlot(std::string_view name);
+  /// Called by controls in their per-frame feed: the slot reads the value farthest from 0 it is given.
+  void feedTouch(int slot, float value, bool held, bool pressedThisFrame);
+  void addControl(TouchControl& c);
+  void removeControl(TouchControl& c);
+  /// The control holding a finger, or null.
+  TouchControl* captureOf(int touchId) const;
+
+ private:
+  enum class SourceKind : uint8_t { Key, MouseButton, MouseAxis, PadButton, PadAxis, Touch };
+  struct Source {
+    SourceKind kind;
+    int index;
+  };
+  struct Binding {
+    int name = 0;
+    std::vector<Source> positive, negative;
+    bool analog = false;
+    Source axis{SourceKind::Key, 0};
+    float gravity = 1000, sensitivity = 1000, dead = 0.001f;  // units per second; dead zone 0..1
+    bool snap = false, invert = false;
+    float value = 0;  // the smoothed value of a button entry
+  };
+  struct Virtual {
+    std::string name;
+    bool held = false, down = false, up = false;
+    float axis = 0, raw = 0;
+    bool scriptHeld = false, scriptPressed = false, pressed = false, wasHeld = false;
+    float scriptAxis = 0;
+  };
+  struct TouchSlot {
+    std::string name;
+    float value = 0;
+    bool held = false, pressed = false;
+  };
+  struct Capture {
+    int touch;
+    Ref<TouchControl> control;
+  };
+
+  const Virtual* find(std::string_view name) const;
+  int virtualIndex(std::string_view name);
+  bool parseSource(std::string_view text, Source& out);
+  float value(const Source& s) const;
+  bool held(const Source& s) const;
+  bool pressed(const Source& s) const;
+  void dispatchTouches();
+  TouchControl* controlAt(Vec2 position);
+
+  Engine& engine_;
+  InputDevices devices_;
+  std::vector<Virtual> virtuals_;
+  std::map<std::string, int, std::less<>> index_;
+  std::vector<Binding> bindings_;
+  std::vector<TouchSlot> slots_;
+  std::vector<TouchControl*> controls_;
+  std::vector<Capture> captures_;
+};
+
+}  // namespace engine
