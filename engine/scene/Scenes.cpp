@@ -37,12 +37,16 @@ void Scenes::load(const SceneRequest& request) {
   // Set before the hooks run, so that Awake already sees the new scene.
   engine_.setSceneIdentity(name, index);
   SceneBuilder builder(engine_, engine_.service<Assets>());
-  std::vector<GameObject*> roots = builder.build(BuildList::fileOf(name));
+  const std::string file = BuildList::fileOf(name);
+  std::vector<GameObject*> roots = builder.build(file);
   for (size_t i = 0; i < roots.size(); ++i) {
     try {
       engine_.goLive(*roots[i]);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // A hook threw: what went live the engine clears; the roots not yet live go here.
+      for (size_t j = i + 1; j < roots.size(); ++j) engine_.destroy(roots[j]);
+      throw SceneError(file, "", "a component failed while the scene went live: " + std::string(e.what()));
+    } catch (...) {
       for (size_t j = i + 1; j < roots.size(); ++j) engine_.destroy(roots[j]);
       throw;
     }

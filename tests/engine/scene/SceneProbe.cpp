@@ -25,7 +25,8 @@ void SceneProbe::reflect(engine::TypeBuilder<SceneProbe>& t) {
       .field("peer", &SceneProbe::peer)
       .field("anchor", &SceneProbe::anchor)
       .field("group", &SceneProbe::group)
-      .field("prefab", &SceneProbe::prefab);
+      .field("prefab", &SceneProbe::prefab)
+      .field("icon", &SceneProbe::icon);
 }
 
 void SceneProbe::awake() { sceneTrace().push_back(label + ".awake peer=" + (peer ? peer->label : "none")); }

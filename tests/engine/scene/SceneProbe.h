@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Template.h"
 
@@ -33,6 +34,7 @@ class SceneProbe : public engine::Component {
   engine::Ref<engine::Transform> anchor;
   std::vector<engine::Ref<engine::GameObject>> group;
   std::shared_ptr<engine::Template> prefab;
+  std::shared_ptr<engine::Texture> icon;
 
  protected:
   void awake() override;
