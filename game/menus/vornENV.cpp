@@ -1,0 +1,180 @@
+#include "game/menus/vornENV.h"
+
+#include "game/flow/ProgressKeys.h"
+#include "game/menus/MenuSupport.h"
+
+namespace game {
+
+using namespace krv::flow;
+
+KRV_REGISTER(vornENV, engine::Component)
+
+void vornENV::reflect(engine::TypeBuilder<vornENV>& t) {
+  t.field("showalert", &vornENV::showalert)
+      .field("playBtn", &vornENV::playBtn)
+      .field("modeselect", &vornENV::modeselect)
+      .field("loadingpnl", &vornENV::loadingpnl)
+      .field("levelpannel", &vornENV::levelpannel)
+      .field("mode1unlockvideo", &vornENV::mode1unlockvideo)
+      .field("mode2unlockvideo", &vornENV::mode2unlockvideo)
+      .field("mode3unlockvideo", &vornENV::mode3unlockvideo)
+      .op("Envbtn1", &vornENV::Envbtn1)
+      .op("Envbtn2", &vornENV::Envbtn2)
+      .op("Envbtn3", &vornENV::Envbtn3)
+      .op("Envbtn4", &vornENV::Envbtn4)
+      .op("DelayEnvBtn", &vornENV::DelayEnvBtn)
+      .privateOp("DelayEnvBtn2", &vornENV::DelayEnvBtn2)
+      .privateOp("DelayEnvBtn3", &vornENV::DelayEnvBtn3)
+      .privateOp("DelayEnvBtn4", &vornENV::DelayEnvBtn4)
+      .op("ModeUnlockWatchVideo", &vornENV::ModeUnlockWatchVideo)
+      .op("Mode2UnlockWatchVideo", &vornENV::Mode2UnlockWatchVideo)
+      .op("Mode3UnlockWatchVideo", &vornENV::Mode3UnlockWatchVideo)
+      .privateOp("ShowModeReward", &vornENV::ShowModeReward)
+      .privateOp("ShowMode2Reward", &vornENV::ShowMode2Reward)
+      .privateOp("ShowMode3Reward", &vornENV::ShowMode3Reward)
+      .privateOp("RewardedVideoMode", &vornENV::RewardedVideoMode)
+      .privateOp("RewardedGiveVideoMode2", &vornENV::RewardedGiveVideoMode2)
+      .privateOp("RewardedGiveVideoMode3", &vornENV::RewardedGiveVideoMode3);
+}
+
+void vornENV::awake() { mediation = engine().findObjectOfType<AdsManagerApplovin>(); }
+
+void vornENV::start() {
+  engine::Store& store = engine().store();
+  if (store.getInt(modeButtonKey(1)) == 1) {
+    log("my mode");
+    menus::setActive(*this, mode1unlockvideo, false, "mode1unlockvideo");
+  }
+  if (store.getInt(modeButtonKey(2)) == 1) menus::setActive(*this, mode2unlockvideo, false, "mode2unlockvideo");
+  if (store.getInt(modeButtonKey(3)) == 1) menus::setActive(*this, mode3unlockvideo, false, "mode3unlockvideo");
+}
+
+void vornENV::setPanel(int index, bool on) {
+  if (engine::GameObject* panel = menus::entry(*this, levelpannel, index, "levelpannel")) panel->setActive(on);
+}
+
+void vornENV::showInterstitial() {
+  if (menus::adsAvailable(mediation, engine())) mediation->ShowInterstitial();
+}
+
+// ---- the mode buttons ----
+
+void vornENV::Envbtn1() {
+  engine().store().setInt(kMode, 1);
+  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  menus::setActive(*this, modeselect, false, "modeselect");
+  setPanel(0, true);
+  invoke("DelayEnvBtn", kLoadingPause);
+  menus::setActive(*this, playBtn, true, "playBtn");
+}
+
+void vornENV::Envbtn2() {
+  menus::setActive(*this, modeselect, false, "modeselect");
+  setPanel(0, false);
+  menus::setActive(*this, showalert, false, "showalert");
+  engine().store().setInt(kMode, 2);
+  menus::setActive(*this, playBtn, true, "playBtn");
+  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  invoke("DelayEnvBtn2", kLoadingPause);
+}
+
+void vornENV::Envbtn3() {
+  menus::setActive(*this, modeselect, false, "modeselect");
+  setPanel(0, false);
+  setPanel(1, false);
+  menus::setActive(*this, showalert, false, "showalert");
+  engine().store().setInt(kMode, 3);
+  menus::setActive(*this, playBtn, true, "playBtn");
+  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  invoke("DelayEnvBtn3", kLoadingPause);
+}
+
+void vornENV::Envbtn4() {
+  menus::setActive(*this, modeselect, false, "modeselect");
+  setPanel(2, false);
+  setPanel(0, false);
+  setPanel(1, false);
+  menus::setActive(*this, showalert, false, "showalert");
+  engine().store().setInt(kMode, 4);
+  menus::setActive(*this, playBtn, true, "playBtn");
+  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  invoke("DelayEnvBtn4", kLoadingPause);
+}
+
+void vornENV::DelayEnvBtn() {
+  showInterstitial();
+  setPanel(0, true);
+  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+}
+
+void vornENV::DelayEnvBtn2() {
+  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  showInterstitial();
+  setPanel(1, true);
+}
+
+void vornENV::DelayEnvBtn3() {
+  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  showInterstitial();
+  setPanel(2, true);
+}
+
+void vornENV::DelayEnvBtn4() {
+  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  showInterstitial();
+  setPanel(3, true);
+}
+
+// ---- unlocks by rewarded video ----
+
+void vornENV::ModeUnlockWatchVideo() {
+  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  invoke("ShowModeReward", kLoadingPause);
+}
+void vornENV::Mode2UnlockWatchVideo() {
+  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  invoke("ShowMode2Reward", kLoadingPause);
+}
+void vornENV::Mode3UnlockWatchVideo() {
+  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  invoke("ShowMode3Reward", kLoadingPause);
+}
+
+void vornENV::ShowModeReward() { requestUnlock(1); }
+void vornENV::ShowMode2Reward() { requestUnlock(2); }
+void vornENV::ShowMode3Reward() { requestUnlock(3); }
+
+void vornENV::requestUnlock(int n) {
+  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  if (!menus::adsAvailable(mediation, engine())) return;
+  engine::Engine* eng = &engine();
+  mediation->ShowRewardedVideo([self = engine::Ref<vornENV>(this), eng, n] {
+    if (!self) {
+      unlockMode(*eng, nullptr, n);
+      return;
+    }
+    switch (n) {
+      case 1: self->RewardedVideoMode(); break;
+      case 2: self->RewardedGiveVideoMode2(); break;
+      default: self->RewardedGiveVideoMode3(); break;
+    }
+  });
+}
+
+void vornENV::RewardedVideoMode() { unlockMode(engine(), this, 1); }
+void vornENV::RewardedGiveVideoMode2() { unlockMode(engine(), this, 2); }
+void vornENV::RewardedGiveVideoMode3() { unlockMode(engine(), this, 3); }
+
+engine::Ref<engine::GameObject>& vornENV::overlay(int n) {
+  return n == 1 ? mode1unlockvideo : n == 2 ? mode2unlockvideo : mode3unlockvideo;
+}
+
+void vornENV::unlockMode(engine::Engine& eng, engine::Ref<vornENV> panel, int n) {
+  eng.store().setInt(modeButtonKey(n), 1);
+  if (vornENV* p = panel.get()) {
+    static const char* const kNames[] = {"mode1unlockvideo", "mode2unlockvideo", "mode3unlockvideo"};
+    menus::setActive(*p, p->overlay(n), false, kNames[n - 1]);
+  }
+}
+
+}  // namespace game
