@@ -24,9 +24,10 @@ namespace {
 constexpr int64_t kApplicationId = 0x4B525631;
 constexpr int64_t kSchemaVersion = 1;
 
-// Long enough to ride out another process's write (well under a millisecond),
-// short enough that a file held locked is reported instead of hanging the game.
-constexpr int kBusyTimeoutMs = 1000;
+// Long enough to ride out another process's write even on a loaded machine (a
+// write is well under a millisecond, but a starved process can hold the lock far
+// longer), short enough that a file held locked is reported instead of hanging.
+constexpr int kBusyTimeoutMs = 5000;
 
 // Typing rule: a key holds either an integer (ivalue) or a text (tvalue), never
 // both; reading it as the other kind yields the caller's default. The CHECK keeps
