@@ -1,6 +1,7 @@
 #include "engine/ads/AdNetwork.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::ads {
 
@@ -34,11 +35,11 @@ class SettingsReader {
     return j;
   }
 
-  void number(std::string_view path, double& out) const {
+  void number(std::string_view path, double& out, std::string_view expected = "a number of seconds, 0 or more") const {
     const Json* j = at(path);
     if (!j) return;
-    if (j->is_number() && j->get<double>() >= 0) out = j->get<double>();
-    else complain(path, "a number of seconds, 0 or more");
+    if (j->is_number() && j->get<double>() >= 0 && std::isfinite(j->get<double>())) out = j->get<double>();
+    else complain(path, expected);
   }
   void flag(std::string_view path, bool& out) const {
     const Json* j = at(path);
@@ -90,7 +91,7 @@ void AdNetwork::applySettings(const Json& s) {
   r.number("network.latency", latency_);
   r.flag("network.autoClose", autoClose_);
   r.number("network.viewRetrySeconds", viewRetry_);
-  r.number("network.revenue", revenue_);
+  r.number("network.revenue", revenue_, "a number of US dollars, 0 or more");
   r.text("network.reward.label", reward_.label);
   r.integer("network.reward.amount", reward_.amount);
   for (int i = 0; i < kAdFormatCount; ++i) {

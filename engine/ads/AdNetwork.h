@@ -7,6 +7,7 @@
 // All of its clocks are real time: ads load and run while the game is paused.
 // It runs in the Systems phase just before AdsSdk delivers the events it reports.
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,18 +61,19 @@ class AdNetwork : public System {
   /// Whether future loads of `format` find an ad.
   void setFill(AdFormat format, bool fill) { fill_[index(format)] = fill; }
   bool fill(AdFormat format) const { return fill_[index(format)]; }
-  /// Real seconds a load takes to answer (success or failure); negative values read as 0.
-  void setLatency(double seconds) { latency_ = seconds < 0 ? 0 : seconds; }
+  /// Real seconds a load takes to answer (success or failure). Durations that are negative,
+  /// infinite or not a number read as 0 here, so that nothing waits for ever.
+  void setLatency(double seconds) { latency_ = cleanSeconds(seconds); }
   double latency() const { return latency_; }
   /// On: full-screen ads end by themselves after their show duration. Off: they wait for complete/close.
   void setAutoClose(bool on) { autoClose_ = on; }
   bool autoClose() const { return autoClose_; }
-  void setShowSeconds(AdFormat format, double seconds) { showSeconds_[index(format)] = seconds < 0 ? 0 : seconds; }
+  void setShowSeconds(AdFormat format, double seconds) { showSeconds_[index(format)] = cleanSeconds(seconds); }
   double showSeconds(AdFormat format) const { return showSeconds_[index(format)]; }
   void setReward(std::string label, int amount) { reward_ = {std::move(label), amount}; }
   const AdReward& reward() const { return reward_; }
   /// Real seconds before a banner or rectangle whose load failed asks again.
-  void setViewRetrySeconds(double seconds) { viewRetry_ = seconds < 0 ? 0 : seconds; }
+  void setViewRetrySeconds(double seconds) { viewRetry_ = cleanSeconds(seconds); }
 
   /// The full-screen ad on screen, or null.
   const ShowingAd* showing() const { return showing_ ? &showingAd_ : nullptr; }
@@ -120,6 +122,7 @@ class AdNetwork : public System {
   };
 
   static size_t index(AdFormat f) { return static_cast<size_t>(f); }
+  static double cleanSeconds(double s) { return std::isfinite(s) && s > 0 ? s : 0; }
   void applySettings(const Json& s);
   void emit(AdFormat format, AdEventKind kind, const std::string& adUnitId, AdError error = {},
             AdReward reward = {}, double revenue = 0);

@@ -7,6 +7,7 @@
 //
 //   ads.showing  ads.banner.visible  ads.mrec.visible  ads.interstitial.ready
 //   ads.rewarded.ready  ads.appopen.ready  ads.calls
+#include <cmath>
 #include <string>
 
 #include "engine/ads/AdNetwork.h"
@@ -40,7 +41,7 @@ void adsCommand(SimContext& ctx, const Args& a) {
   if (what == "latency") {
     needArgs(3);
     double s = parseNumber(a[2], "ads latency");
-    if (!(s >= 0)) throw ScriptError("ads latency: expected seconds, 0 or more, got '" + a[2] + "'");
+    if (!(s >= 0) || !std::isfinite(s)) throw ScriptError("ads latency: expected seconds, 0 or more, got '" + a[2] + "'");
     net.setLatency(s);
     return;
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/ads/AdsSdk.h"
 #include "tests/support/EngineFixture.h"
 
@@ -131,6 +133,19 @@ TEST_F(AdsSdkTest, LoadAnswersAfterTheLatencyByFillConnectionAndAdUnit) {
         frames(1);
       }
     }
+}
+
+TEST_F(AdsSdkTest, AnUnusableLatencyReadsAsZeroSoLoadsStillAnswer) {
+  for (double latency : {std::nan(""), HUGE_VAL, -1.0}) {
+    SCOPED_TRACE(latency);
+    net().setLatency(latency);
+    EXPECT_EQ(net().latency(), 0);
+    sdk().loadRewarded(kUnit);
+    frames(1);
+    ASSERT_TRUE(sdk().isRewardedReady(kUnit));
+    sdk().showRewarded(kUnit);
+    net().close();
+  }
 }
 
 TEST_F(AdsSdkTest, EventsAreDeliveredInTheSystemsPhaseNeverInsideTheCall) {
