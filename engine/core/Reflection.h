@@ -9,7 +9,10 @@
 //
 // The scene loader, button bindings, scheduling by name and the simulation all
 // read that one list.
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -137,10 +140,19 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
   static constexpr ValueKind kind = ValueKind::Int;
   static Json get(const T& v) { return v; }
   static void set(T& v, const Json& j, FieldContext&) {
-    if (j.is_number_integer()) v = j.get<T>();
-    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>())))
-      v = static_cast<T>(j.get<double>());
-    else detail::typeMismatch("an integer", j);
+    // Range first: data (scene files) may hold any number, and an out-of-range cast is undefined.
+    if (j.is_number_unsigned()) {
+      if (j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return void(v = static_cast<T>(j.get<uint64_t>()));
+    } else if (j.is_number_integer()) {
+      int64_t x = j.get<int64_t>();
+      if (x >= 0 ? static_cast<uint64_t>(x) <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                 : std::is_signed_v<T> && x >= static_cast<int64_t>(std::numeric_limits<T>::min()))
+        return void(v = static_cast<T>(x));
+    } else if (j.is_number_float()) {
+      const double d = j.get<double>(), hi = std::ldexp(1.0, std::numeric_limits<T>::digits);
+      if (d >= (std::is_signed_v<T> ? -hi : 0.0) && d < hi && d == std::floor(d)) return void(v = static_cast<T>(d));
+    }
+    detail::typeMismatch(j.is_number() ? "an integer in range" : "an integer", j);
   }
 };
 
@@ -150,6 +162,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static Json get(const T& v) { return v; }
   static void set(T& v, const Json& j, FieldContext&) {
     if (!j.is_number()) detail::typeMismatch("a number", j);
+    if (!(std::fabs(j.get<double>()) <= static_cast<double>(std::numeric_limits<T>::max())))
+      detail::typeMismatch("a number in range", j);
     v = j.get<T>();
   }
 };
@@ -159,7 +173,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static constexpr ValueKind kind = ValueKind::Int;
   static Json get(const T& v) { return static_cast<int>(v); }
   static void set(T& v, const Json& j, FieldContext&) {
-    if (!j.is_number_integer()) detail::typeMismatch("an integer", j);
+    if (!j.is_number_integer() || j.get<int64_t>() < std::numeric_limits<int>::min() ||
+        (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())
+                                : j.get<int64_t>() > std::numeric_limits<int>::max()))
+      detail::typeMismatch("an integer", j);
     v = static_cast<T>(j.get<int>());
   }
 };
@@ -196,7 +213,8 @@ struct VecCodec {
   static void set(V& v, const Json& j) {
     if (!j.is_array() || j.size() != static_cast<size_t>(N)) detail::typeMismatch("a vector", j);
     for (int i = 0; i < N; ++i) {
-      if (!j[i].is_number()) detail::typeMismatch("a vector of numbers", j);
+      if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= static_cast<double>(std::numeric_limits<float>::max())))
+        detail::typeMismatch("a vector of numbers", j);
       v[i] = j[i].get<float>();
     }
   }
