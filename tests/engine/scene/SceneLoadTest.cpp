@@ -196,3 +196,25 @@ TEST_F(SceneLoad, TemplatesAndSharedAssetsSurviveASceneLoad) {
   EXPECT_EQ(at("/T"), nullptr);
   EXPECT_NE(at("/Again")->getComponent<krv::test::SceneTag>(), nullptr);
 }
+
+TEST_F(SceneLoad, NumbersAtTheEdgesOfTheirFieldsTypesLoadExactly) {
+  struct Case {
+    const char* fields;
+    int count;
+    float speed;
+  } cases[] = {
+      {R"({"count": 2147483647, "speed": 3.4e38})", 2147483647, 3.4e38f},
+      {R"({"count": -2147483648, "speed": -3.4e38})", -2147483647 - 1, -3.4e38f},
+      {R"({"count": 3.0, "speed": 7})", 3, 7.f},
+  };
+  buildList({"N"});
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    scene("N", std::string(R"({"objects": [{"name": "P", "components": [{"type": "SceneProbe", "fields": )") + c.fields +
+                   "}]}]}");
+    load("N");
+    ASSERT_NE(probe("/P"), nullptr);
+    EXPECT_EQ(probe("/P")->count, c.count);
+    EXPECT_FLOAT_EQ(probe("/P")->speed, c.speed);
+  }
+}
