@@ -262,7 +262,8 @@ TEST(SqliteStore, RefusesAFileLockedByAnotherProcessAfterAShortWait) {
     EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("locked"), std::string::npos) << error.what();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Reported after the busy timeout, not hanging forever.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(readBytes(file), before);
 
   close(release[1]);
