@@ -36,6 +36,11 @@ std::shared_ptr<Texture> Texture::load(Assets& assets, const std::string& path) 
   if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw AssetError("texture " + path + ": file too large");
   int w = 0, h = 0, n = 0;
+  // Sizes come from the file: refuse absurd ones before the decoder allocates for them.
+  if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()), &w, &h, &n) &&
+      (w > kMaxSide || h > kMaxSide))
+    throw AssetError("texture " + path + ": " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
+                     std::to_string(kMaxSide) + " pixels a side");
   stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
                                            &w, &h, &n, 4);
   if (!decoded) {

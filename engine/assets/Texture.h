@@ -18,6 +18,8 @@ class Texture : public Asset {
   int height = 0;  ///< pixels
   std::vector<uint8_t> pixels;  ///< width * height * 4 bytes
 
+  static constexpr int kMaxSide = 8192;  ///< pixels; larger images are refused at load
+
   /// RGBA of the pixel at (x, y) from the top left; transparent black outside the image.
   std::array<uint8_t, 4> pixel(int x, int y) const;
 

@@ -86,6 +86,7 @@ TEST_F(AssetsTest, BrokenOrMissingFilesFailNamingThePath) {
   content_.write("sounds/broken.ogg", "OggS but not really");
   content_.write("fonts/broken.ttf", "definitely not a font file");
   content_.write("materials/bad.json", R"({"mainTexture": "textures/absent.png"})");
+  content_.writePng("textures/huge.png", engine::Texture::kMaxSide + 1, 1);
   struct Case {
     std::string path;
     std::function<void()> load;
@@ -96,6 +97,8 @@ TEST_F(AssetsTest, BrokenOrMissingFilesFailNamingThePath) {
        {"texture textures/missing.png", "cannot open"}},
       {"broken texture", [&] { assets().load<engine::Texture>("textures/broken.png"); },
        {"texture textures/broken.png", "not a readable image"}},
+      {"oversized texture", [&] { assets().load<engine::Texture>("textures/huge.png"); },
+       {"texture textures/huge.png", "8193x1 is larger than 8192 pixels a side"}},
       {"missing sound", [&] { assets().load<engine::AudioClip>("sounds/missing.ogg"); }, {"sound sounds/missing.ogg"}},
       {"broken sound", [&] { assets().load<engine::AudioClip>("sounds/broken.ogg"); },
        {"sound sounds/broken.ogg", "not a readable Ogg Vorbis"}},
