@@ -12,7 +12,17 @@ namespace engine {
 
 namespace detail {
 /// A collider's presence in the Bullet world.
+/// The shape in world size, for exact ray tests (Bullet's general convex ray test is slower).
+struct RayShape {
+  ShapeSpec::Kind kind = ShapeSpec::Kind::Sphere;
+  btVector3 half{0, 0, 0};  // box half extents, metres
+  float radius = 0;          // sphere and capsule, metres
+  float halfSegment = 0;     // capsule: centre to each cap's centre, metres
+  int axis = 1;              // capsule axis
+};
+
 struct PhysicsBody {
+  RayShape ray;
   Collider* collider = nullptr;
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
@@ -42,31 +52,145 @@ float sane(float v) { return std::isfinite(v) ? std::fabs(v) : 0.f; }
 uint64_t pairKeyLo(const Collider& a, const Collider& b) { return std::min(a.id(), b.id()); }
 uint64_t pairKeyHi(const Collider& a, const Collider& b) { return std::max(a.id(), b.id()); }
 
-std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s, const Vec3& scale) {
+std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s, const Vec3& scale, detail::RayShape& ray) {
   Vec3 sc(sane(scale.x), sane(scale.y), sane(scale.z));
   switch (s.kind) {
     case ShapeSpec::Kind::Box: {
       Vec3 half(std::max(sane(s.size.x) * sc.x * 0.5f, kMinSize), std::max(sane(s.size.y) * sc.y * 0.5f, kMinSize),
                 std::max(sane(s.size.z) * sc.z * 0.5f, kMinSize));
+      ray = {ShapeSpec::Kind::Box, toBt(half), 0.f, 0.f, 1};
       auto box = std::make_unique<btBoxShape>(toBt(half));
       box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
       return box;
     }
-    case ShapeSpec::Kind::Sphere:
-      return std::make_unique<btSphereShape>(std::max(sane(s.size.x) * std::max({sc.x, sc.y, sc.z}), kMinSize));
+    case ShapeSpec::Kind::Sphere: {
+      float r = std::max(sane(s.size.x) * std::max({sc.x, sc.y, sc.z}), kMinSize);
+      ray = {ShapeSpec::Kind::Sphere, {0, 0, 0}, r, 0.f, 1};
+      return std::make_unique<btSphereShape>(r);
+    }
     case ShapeSpec::Kind::Capsule: {
       int axis = s.direction >= 0 && s.direction <= 2 ? s.direction : 1;
       float across = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
       float r = std::max(sane(s.size.x) * across, kMinSize);
       float cylinder = sane(s.size.y) * sc[axis] - 2.f * r;
-      if (cylinder <= kMinSize) return std::make_unique<btSphereShape>(r);
+      ray = {ShapeSpec::Kind::Capsule, {0, 0, 0}, r, std::max(0.f, cylinder * 0.5f), axis};
+      if (cylinder <= kMinSize) {
+        ray.kind = ShapeSpec::Kind::Sphere;
+        return std::make_unique<btSphereShape>(r);
+      }
       if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
       if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
       return std::make_unique<btCapsuleShape>(r, cylinder);
     }
   }
+  ray = {ShapeSpec::Kind::Sphere, {0, 0, 0}, kMinSize, 0.f, 1};
   return std::make_unique<btSphereShape>(kMinSize);
 }
+
+/// Entry distance of a ray (local frame, unit direction) into a sphere; the ray must start outside.
+bool raySphere(const btVector3& o, const btVector3& d, float r, float& t) {
+  float b = o.dot(d), c = o.dot(o) - r * r;
+  if (c <= 0.f) return false;  // starts inside or on it
+  float disc = b * b - c;
+  if (disc < 0.f || b > 0.f) return false;  // misses, or it lies behind
+  t = -b - std::sqrt(disc);
+  return t > 0.f;
+}
+
+/// Exact entry of a ray into a body's shape; false when it misses, lies behind or the
+/// ray starts inside. `normal` is in world space.
+bool rayBody(const PhysicsBody& b, const btVector3& from, const btVector3& dir, float maxLen, float& t,
+             btVector3& normal) {
+  const btTransform& xf = b.object.getWorldTransform();
+  const btMatrix3x3& basis = xf.getBasis();
+  btVector3 o = (from - xf.getOrigin()) * basis;  // into the body's frame
+  btVector3 d = dir * basis;
+  const detail::RayShape& s = b.ray;
+  switch (s.kind) {
+    case ShapeSpec::Kind::Box: {
+      float tNear = -BT_LARGE_FLOAT, tFar = BT_LARGE_FLOAT;
+      int axis = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+          if (std::fabs(o[i]) > s.half[i]) return false;
+          continue;
+        }
+        float inv = 1.f / d[i];
+        float t1 = (-s.half[i] - o[i]) * inv, t2 = (s.half[i] - o[i]) * inv;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tNear) {
+          tNear = t1;
+          axis = i;
+        }
+        tFar = std::min(tFar, t2);
+        if (tNear > tFar) return false;
+      }
+      if (tNear <= 0.f || tNear > maxLen) return false;
+      btVector3 n(0, 0, 0);
+      n[axis] = d[axis] > 0.f ? -1.f : 1.f;
+      t = tNear;
+      normal = basis * n;
+      return true;
+    }
+    case ShapeSpec::Kind::Sphere: {
+      if (!raySphere(o, d, s.radius, t) || t > maxLen) return false;
+      normal = basis * ((o + d * t) / s.radius);
+      return true;
+    }
+    case ShapeSpec::Kind::Capsule: {
+      const int a = s.axis;
+      const float h = s.halfSegment, r = s.radius;
+      // Inside when nearer than the radius to the segment.
+      btVector3 nearest(0, 0, 0);
+      nearest[a] = std::clamp(o[a], -h, h);
+      if ((o - nearest).length2() <= r * r) return false;
+      float best = BT_LARGE_FLOAT;
+      btVector3 bestN(0, 0, 0);
+      // The straight part: a cylinder about the axis, between the caps' centres.
+      btVector3 oc = o, dc = d;
+      oc[a] = 0.f;
+      dc[a] = 0.f;
+      float qa = dc.dot(dc), qb = oc.dot(dc), qc = oc.dot(oc) - r * r;
+      if (qa > 1e-12f && qc > 0.f) {
+        float disc = qb * qb - qa * qc;
+        if (disc >= 0.f) {
+          float tc = (-qb - std::sqrt(disc)) / qa;
+          float along = o[a] + d[a] * tc;
+          if (tc > 0.f && along >= -h && along <= h) {
+            best = tc;
+            bestN = (oc + dc * tc) / r;
+          }
+        }
+      }
+      for (float end : {-h, h}) {
+        btVector3 c(0, 0, 0);
+        c[a] = end;
+        float ts;
+        if (raySphere(o - c, d, r, ts) && ts < best) {
+          best = ts;
+          bestN = (o + d * ts - c) / r;
+        }
+      }
+      if (best > maxLen) return false;
+      t = best;
+      normal = basis * bestN;
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Broadphase ray walk over Bullet's tree; the test per collider is ours.
+struct RayWalk : btBroadphaseRayCallback {
+  RayWalk(const btVector3& from, const btVector3& dir, float length) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.f;
+    }
+    m_lambda_max = length;
+    (void)from;
+  }
+};
 
 /// Narrow-phase probe: keeps the deepest contact of one pair.
 struct DeepestContact : btManifoldResult {
@@ -99,16 +223,30 @@ struct PhysicsWorld::Impl {
   btDbvtBroadphase broadphase{&pairCache};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
 
+  /// What the per-frame check reads, packed so that a city of resting colliders costs
+  /// little more than one look at each transform: same index as `bodies`.
+  struct Watch {
+    const Transform* transform;
+    const Collider* collider;
+    uint64_t version;
+    ShapeSpec spec;
+    bool trigger;
+  };
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
+  std::vector<Watch> watch;
   std::vector<PhysicsBody*> fresh;     // joined since the last full sync: fields may still change
   std::vector<PhysicsBody*> triggers;  // bodies whose collider is a trigger
   std::vector<std::pair<uint64_t, uint64_t>> ignored;  // sorted (lo id, hi id)
   std::vector<PairKey> overlapping, current;            // trigger pairs, sorted
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entries;
   btAlignedObjectArray<const btDbvtNode*> stack;  // tree walks reuse it: no allocation per query
+  std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // nearest-ray walk: node, entry distance
   size_t insertsSinceRebuild = 0;
 
-  Impl() { broadphase.m_deferedcollide = true; }
+  Impl() {
+    broadphase.m_deferedcollide = true;
+    rayStack.reserve(256);
+  }
 
   bool isIgnored(const Collider& a, const Collider& b) const {
     if (ignored.empty()) return false;
@@ -136,7 +274,7 @@ struct PhysicsWorld::Impl {
     b.version = t.version();
     if (!finite(pos) || !std::isfinite(rot.x + rot.y + rot.z + rot.w)) return;  // keep the last good pose
     if (!b.shape || !(spec == b.spec) || scale != b.scale) {
-      b.shape = makeShape(spec, scale);
+      b.shape = makeShape(spec, scale, b.ray);
       b.object.setCollisionShape(b.shape.get());
       b.spec = spec;
       b.scale = scale;
@@ -151,7 +289,12 @@ struct PhysicsWorld::Impl {
 
   void syncFresh() {
     for (PhysicsBody* b : fresh)
-      if (stale(*b)) takePose(*b);
+      if (stale(*b)) retake(*b);
+  }
+  void retake(PhysicsBody& b) {
+    takePose(b);
+    watch[b.index].version = b.version;
+    watch[b.index].spec = b.spec;
   }
 
   /// Calls f(body) for every body whose tree box overlaps lo..hi.
@@ -181,6 +324,48 @@ struct PhysicsWorld::Impl {
       dispatcher.freeCollisionAlgorithm(algo);
     }
     return probe;
+  }
+
+  /// Walks the tree nearest first along from + dir * t, t in 0..limit(), with every box grown
+  /// by `grow`; visit(body) is called for leaves and may shrink the limit.
+  template <class Limit, class Visit>
+  void walkRay(const btVector3& from, const btVector3& dir, const btVector3& grow, Limit&& limit, Visit&& visit) {
+    btVector3 inv;
+    for (int i = 0; i < 3; ++i) inv[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
+    auto entry = [&](const btDbvtVolume& v, float& t) {
+      float t0 = 0.f, t1 = limit();
+      for (int i = 0; i < 3; ++i) {
+        float a = (v.Mins()[i] - grow[i] - from[i]) * inv[i], b = (v.Maxs()[i] + grow[i] - from[i]) * inv[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+      }
+      t = t0;
+      return true;
+    };
+    rayStack.clear();
+    for (btDbvt& set : broadphase.m_sets)
+      if (set.m_root) rayStack.push_back({set.m_root, 0.f});
+    while (!rayStack.empty()) {
+      auto [node, t] = rayStack.back();
+      rayStack.pop_back();
+      if (t > limit()) continue;
+      if (node->isleaf()) {
+        visit(*bodyOf(static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject)));
+        continue;
+      }
+      float ta = 0.f, tb = 0.f;
+      bool ha = entry(node->childs[0]->volume, ta), hb = entry(node->childs[1]->volume, tb);
+      // The farther child goes on the stack first, so the nearer one is walked first.
+      if (ha && hb && ta < tb) {
+        rayStack.push_back({node->childs[1], tb});
+        rayStack.push_back({node->childs[0], ta});
+      } else {
+        if (ha) rayStack.push_back({node->childs[0], ta});
+        if (hb) rayStack.push_back({node->childs[1], tb});
+      }
+    }
   }
 
   /// Nearest hit of a convex sweep. With skipStart, contacts at the very start (the shape
@@ -215,7 +400,16 @@ struct PhysicsWorld::Impl {
     syncFresh();
     btVector3 from = toBt(origin), to = toBt(origin + dir * length);
     Nearest cb(*this, f, from, to, toBt(dir), length, skipStart);
-    world.convexSweepTest(&shape, btTransform(rot, from), btTransform(rot, to), cb, 0.f);
+    const btTransform fromXf(rot, from), toXf(rot, to);
+    btVector3 lo, hi;
+    shape.getAabb(btTransform(rot, btVector3(0, 0, 0)), lo, hi);
+    walkRay(
+        from, toBt(dir), (hi - lo) * 0.5f, [&] { return cb.m_closestHitFraction * length; },
+        [&](const PhysicsBody& b) {
+          if (!accepts(f, &b.object)) return;
+          btCollisionWorld::objectQuerySingle(&shape, fromXf, toXf, const_cast<btCollisionObject*>(&b.object),
+                                              b.object.getCollisionShape(), b.object.getWorldTransform(), cb, 0.f);
+        });
     if (!cb.hasHit()) return std::nullopt;
     RaycastHit h;
     h.distance = cb.m_closestHitFraction * length;
@@ -259,6 +453,7 @@ void PhysicsWorld::add(Collider& c) {
   b.trigger = c.isTrigger;
   if (b.trigger) impl_->triggers.push_back(&b);
   impl_->fresh.push_back(&b);
+  impl_->watch.push_back({&c.transform(), &c, b.version, b.spec, b.trigger});
   impl_->bodies.push_back(std::move(body));
   c.body_ = &b;
   c.world_ = this;
@@ -280,10 +475,12 @@ void PhysicsWorld::remove(Collider& c) {
   size_t i = b->index;
   if (i + 1 != m.bodies.size()) {
     std::swap(m.bodies[i], m.bodies.back());
+    std::swap(m.watch[i], m.watch.back());
     m.bodies[i]->index = i;
   }
   c.body_ = nullptr;
   m.bodies.pop_back();
+  m.watch.pop_back();
 }
 
 void PhysicsWorld::forget(const Collider& c) {
@@ -296,11 +493,18 @@ void PhysicsWorld::forget(const Collider& c) {
 
 void PhysicsWorld::syncTransforms() {
   Impl& m = *impl_;
-  for (auto& bp : m.bodies) {
-    PhysicsBody& b = *bp;
-    if (m.stale(b)) m.takePose(b);
-    if (b.collider->isTrigger != b.trigger) {
-      b.trigger = b.collider->isTrigger;
+  const size_t n = m.watch.size();
+  for (size_t i = 0; i < n; ++i) {
+    Impl::Watch& w = m.watch[i];
+    if (w.transform->version() != w.version || !(w.collider->shapeSpec() == w.spec)) {
+      PhysicsBody& b = *m.bodies[i];
+      m.takePose(b);
+      w.version = b.version;
+      w.spec = b.spec;
+    }
+    if (w.collider->isTrigger != w.trigger) {
+      PhysicsBody& b = *m.bodies[i];
+      w.trigger = b.trigger = w.collider->isTrigger;
       if (b.trigger) m.triggers.push_back(&b);
       else m.triggers.erase(std::remove(m.triggers.begin(), m.triggers.end(), &b), m.triggers.end());
     }
@@ -309,13 +513,15 @@ void PhysicsWorld::syncTransforms() {
   // After a burst of new colliders (a scene load, the test city) rebuild the tree once;
   // incremental inserts leave it looser than a top-down build.
   if (m.insertsSinceRebuild > 64) {
-    for (btDbvt& set : m.broadphase.m_sets) set.optimizeTopDown();
+    // Re-inserting leaves one by one mends a tree grown from a burst of inserts in scene
+    // order; Bullet's top-down rebuild came out deeper on city blocks.
+    for (btDbvt& set : m.broadphase.m_sets) set.optimizeIncremental(std::min(set.m_leaves, 10000));
     m.insertsSinceRebuild = 0;
   }
 }
 
 void PhysicsWorld::syncCollider(Collider& c) {
-  if (c.body_) impl_->takePose(*c.body_);
+  if (c.body_) impl_->retake(*c.body_);
 }
 
 void PhysicsWorld::run(Engine&, Phase) {
@@ -396,11 +602,6 @@ bool castSetup(const Vec3& origin, const Vec3& direction, float& maxDistance, Ve
   return true;
 }
 
-Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
-  btVector3 w = inWorld ? n : o->getWorldTransform().getBasis() * n;
-  return math::normalized(toVec(w));
-}
-
 }  // namespace
 
 std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -408,29 +609,35 @@ std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& 
   Vec3 dir;
   if (!castSetup(origin, direction, maxDistance, dir)) return std::nullopt;
   impl_->syncFresh();
-  struct Nearest : btCollisionWorld::RayResultCallback {
-    const Impl& m;
-    const QueryFilter& f;
-    btVector3 normal{0, 0, 0};
-    Nearest(const Impl& i, const QueryFilter& q) : m(i), f(q) {}
-    bool needsCollision(btBroadphaseProxy* p) const override {
-      return m.accepts(f, static_cast<btCollisionObject*>(p->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-      normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      return r.m_hitFraction;
-    }
-  } cb(*impl_, filter);
-  btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
-  impl_->world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return std::nullopt;
+  // Nearest first through Bullet's tree, skipping boxes behind the best hit so far.
+  Impl& m = *impl_;
+  const btVector3 from = toBt(origin), d = toBt(dir);
+  float best = maxDistance;
+  const PhysicsBody* hitBody = nullptr;
+  btVector3 hitNormal(0, 0, 0);
+  m.walkRay(
+      from, d, btVector3(0, 0, 0), [&] { return best; },
+      [&](const PhysicsBody& b) {
+        if (!m.accepts(filter, &b.object)) return;
+        float th;
+        btVector3 n;
+        if (rayBody(b, from, d, best, th, n) && (th < best || !hitBody)) {
+          best = th;
+          hitBody = &b;
+          hitNormal = n;
+        }
+      });
+  struct {
+    const PhysicsBody* hit;
+    float best;
+    btVector3 normal;
+  } walk{hitBody, best, hitNormal};
+  if (!walk.hit) return std::nullopt;
   RaycastHit h;
-  h.distance = cb.m_closestHitFraction * maxDistance;
+  h.distance = walk.best;
   h.point = origin + dir * h.distance;
-  h.normal = math::normalized(toVec(cb.normal));
-  h.collider = bodyOf(cb.m_collisionObject)->collider;
+  h.normal = math::normalized(toVec(walk.normal));
+  h.collider = walk.hit->collider;
   return h;
 }
 
@@ -440,29 +647,32 @@ size_t PhysicsWorld::rayCastAll(std::vector<RaycastHit>& out, const Vec3& origin
   Vec3 dir;
   if (!castSetup(origin, direction, maxDistance, dir)) return 0;
   impl_->syncFresh();
-  struct All : btCollisionWorld::RayResultCallback {
+  struct All : RayWalk {
     const Impl& m;
     const QueryFilter& f;
     std::vector<RaycastHit>& hits;
-    Vec3 origin, dir;
+    btVector3 from, dir;
     float length;
-    All(const Impl& i, const QueryFilter& q, std::vector<RaycastHit>& h, Vec3 o, Vec3 d, float l)
-        : m(i), f(q), hits(h), origin(o), dir(d), length(l) {}
-    bool needsCollision(btBroadphaseProxy* p) const override {
-      return m.accepts(f, static_cast<btCollisionObject*>(p->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Vec3 origin, unit;
+    All(const Impl& i, const QueryFilter& q, std::vector<RaycastHit>& h, const Vec3& o, const Vec3& d, float len)
+        : RayWalk(toBt(o), toBt(d), len), m(i), f(q), hits(h), from(toBt(o)), dir(toBt(d)), length(len), origin(o),
+          unit(d) {}
+    bool process(const btBroadphaseProxy* p) override {
+      auto* obj = static_cast<const btCollisionObject*>(p->m_clientObject);
+      if (!m.accepts(f, obj)) return true;
+      float t;
+      btVector3 n;
+      if (!rayBody(*bodyOf(obj), from, dir, length, t, n)) return true;
       RaycastHit h;
-      h.distance = r.m_hitFraction * length;
-      h.point = origin + dir * h.distance;
-      h.normal = worldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace);
-      h.collider = bodyOf(r.m_collisionObject)->collider;
+      h.distance = t;
+      h.point = origin + unit * t;
+      h.normal = math::normalized(toVec(n));
+      h.collider = bodyOf(obj)->collider;
       hits.push_back(h);
-      m_collisionObject = r.m_collisionObject;
-      return m_closestHitFraction;  // keep the whole ray open
+      return true;
     }
-  } cb(*impl_, filter, out, origin, dir, maxDistance);
-  impl_->world.rayTest(toBt(origin), toBt(origin + dir * maxDistance), cb);
+  } walk(*impl_, filter, out, origin, dir, maxDistance);
+  impl_->broadphase.rayTest(walk.from, toBt(origin + dir * maxDistance), walk);
   return out.size();
 }
 
