@@ -1,5 +1,7 @@
 #include "engine/ui/Animation.h"
 
+#include "engine/anim/AnimationSystem.h"
+
 namespace engine::ui {
 
 KRV_REGISTER(Animation, engine::Component)
@@ -22,8 +24,12 @@ void Animation::stop() { playing_ = false; }
 
 void Animation::onEnable() {
   if (playAutomatically) playing_ = true;
+  engine().service<AnimationSystem>().addClipPlayer(*this);  // the animation system plays `clip`
 }
 
-void Animation::onDisable() { playing_ = false; }
+void Animation::onDisable() {
+  playing_ = false;
+  if (auto* s = engine().findService<AnimationSystem>()) s->removeClipPlayer(*this);
+}
 
 }  // namespace engine::ui
