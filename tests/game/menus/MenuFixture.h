@@ -54,6 +54,13 @@ class MenuFixture : public EngineFixture {
     frames(1);
   }
 
+  /// Destroys the screen (as leaving its scene would); the next obj() starts a new one.
+  void dropScreen() {
+    if (root_) eng().destroy(root_);
+    frames(1);
+    root_ = nullptr;
+  }
+
   /// The ads manager with a rewarded video and an interstitial waiting; no app-open ad in the way.
   void startAds() {
     net().setLatency(0);
