@@ -3,6 +3,7 @@
 // to the screen: with match-height scaling (the default) the canvas is always
 // referenceResolution.y units tall and as wide as the screen's aspect makes it.
 // In world space its rectangle is its own RectTransform's sizeDelta, placed by its Transform.
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Rect.h"
@@ -21,8 +22,9 @@ class Canvas : public Component {
 
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  /// Object holding the camera that draws a screen-space-camera or world-space canvas.
-  Ref<GameObject> worldCamera;
+  /// The camera that draws a screen-space-camera canvas or sees a world-space one (taps on a
+  /// world-space canvas use it; empty: the main camera).
+  Ref<Camera> worldCamera;
   float planeDistance = 100.f;               ///< metres in front of worldCamera (screen space camera)
   Vec2 referenceResolution{1280.f, 720.f};   ///< pixels the layout is designed for
   float matchWidthOrHeight = 1.f;            ///< 0 follows the screen's width, 1 its height

@@ -18,7 +18,8 @@ struct UiHit {
 /// The topmost element under a point that takes taps: an object active in the hierarchy with
 /// a RectTransform and either an enabled raycast-target Image or an enabled Button. Within a
 /// canvas later siblings (and children) draw on top; canvases with a higher sortingOrder are
-/// above lower ones. Only screen-space canvases are hit; a world-space one needs its camera.
+/// above lower ones; screen-space canvases are above world-space ones, which are seen through
+/// their worldCamera (else the main camera): the highest sort order, then the nearest.
 /// `screenPointNormalised` runs 0..1 from the screen's lower-left corner (y up). The canvases
 /// lay out for `screenSizePixels`, which becomes the screen size of the run (Canvas::Shared).
 UiHit hitTest(Engine& engine, Vec2 screenPointNormalised, Vec2 screenSizePixels);

@@ -110,18 +110,24 @@ std::array<Vec3, 4> RectTransform::canvasCorners() const {
   return out;
 }
 
-std::array<Vec3, 4> RectTransform::worldCorners() const {
-  std::array<Vec3, 4> out = canvasCorners();
+Mat4 RectTransform::toWorld() const {
   const Canvas* canvas = rootCanvas();
-  if (!canvas) return out;
+  if (!canvas) return toCanvas();
   if (canvas->renderMode == RenderMode::WorldSpace) {
     const Rect r = canvas->rect();
-    const Mat4 m = canvas->transform().localToWorld() * glm::translate(Mat4(1.f), Vec3(r.x, r.y, 0.f));
-    for (Vec3& p : out) p = Vec3(m * Vec4(p, 1.f));
-    return out;
+    return canvas->transform().localToWorld() * glm::translate(Mat4(1.f), Vec3(r.x, r.y, 0.f)) * toCanvas();
   }
   const float s = canvas->scaleFactor();
-  for (Vec3& p : out) p = Vec3(p.x * s, p.y * s, 0.f);
+  // Flat on the screen: depth is dropped.
+  return glm::scale(Mat4(1.f), Vec3(s, s, 0.f)) * toCanvas();
+}
+
+std::array<Vec3, 4> RectTransform::worldCorners() const {
+  const Rect r = rect();
+  const Mat4 m = toWorld();
+  const Vec2 c[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+  std::array<Vec3, 4> out;
+  for (int i = 0; i < 4; ++i) out[i] = Vec3(m * Vec4(c[i], 0.f, 1.f));
   return out;
 }
 

@@ -48,6 +48,8 @@ class RectTransform : public Component {
   /// screen-space canvas; world metres on a world-space canvas (through the canvas object's
   /// Transform); canvas units outside any canvas.
   std::array<Vec3, 4> worldCorners() const;
+  /// Maps this rectangle's pivot frame to where worldCorners() puts it (pixels or world metres).
+  Mat4 toWorld() const;
 
   /// Anchors from `min` to `max` with zero offsets: the rectangle fills that part of its parent.
   void stretch(Vec2 min = {0.f, 0.f}, Vec2 max = {1.f, 1.f});
