@@ -6,6 +6,7 @@
 #include "game/flow/levelmanager.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/damage/DeadBody.h"
+#include "kit/minimap/MiniMapMarker.h"
 
 namespace game {
 namespace {
@@ -27,6 +28,11 @@ void headShot(kit::CharacterDamage& dead, kit::BodyPart&, const kit::HitInfo&) {
 void bodyInPlay(kit::DeadBody& body) {
   engine::Engine& e = body.engine();
   if (GameManager* gm = e.sharedValues<GameManager::Shared>().ins.get()) gm->totalkills += 1;
+  // A body is no target: it leaves the map at once.
+  for (kit::MiniMapMarker* marker : body.gameObject().getComponentsInChildren<kit::MiniMapMarker>(true)) {
+    marker->setEnabled(false);
+    e.destroy(marker);
+  }
 }
 
 void wire(engine::Engine& e) {

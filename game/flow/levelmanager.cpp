@@ -42,6 +42,7 @@ void levelmanager::reflect(engine::TypeBuilder<levelmanager>& t) {
       .field("cameran", &levelmanager::cameran)
       .field("fpsbody", &levelmanager::fpsbody)
       .field("fpsmain", &levelmanager::fpsmain)
+      .field("backgroundsound", &levelmanager::backgroundsound)
       .field("TotalCash", &levelmanager::TotalCash)
       .field("CoinsImage", &levelmanager::CoinsImage)
       .field("Helping_Sprite", &levelmanager::Helping_Sprite)
@@ -117,7 +118,8 @@ void levelmanager::dressForMode(int mode) {
   const Dressing& d = kDressing[mode - 1];
   for (int m = 0; m < 3; ++m) {
     engine::Material* mat = at(*this, Player_Police_Mat, m, "Player_Police_Mat");
-    if (mat && at(*this, Player_Police_Tex, d.outfit[m], "Player_Police_Tex")) mat->mainTexture = Player_Police_Tex[static_cast<size_t>(d.outfit[m])];
+    const bool haveTexture = at(*this, Player_Police_Tex, d.outfit[m], "Player_Police_Tex") != nullptr;
+    if (mat && haveTexture) mat->mainTexture = Player_Police_Tex[static_cast<size_t>(d.outfit[m])];
   }
   if (!Player_Vehicle_Mat) flow::missing(*this, "Player_Vehicle_Mat");
   else if (at(*this, Player_Vehicle_Tex, d.livery, "Player_Vehicle_Tex"))

@@ -10,6 +10,7 @@
 #include "engine/assets/Material.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
 
@@ -42,6 +43,7 @@ class levelmanager : public engine::Component {
   engine::Ref<engine::GameObject> playbutton;
   engine::Ref<engine::GameObject> cameran;
   engine::Ref<engine::GameObject> fpsbody, fpsmain;  ///< the on-foot set
+  engine::Ref<engine::audio::AudioSource> backgroundsound;  ///< the level music
   engine::Ref<engine::ui::Text> TotalCash;
   engine::Ref<engine::GameObject> CoinsImage;
   std::vector<std::shared_ptr<engine::Sprite>> Helping_Sprite;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "kit/damage/CharacterDamage.h"
+#include "kit/damage/DetachedSound.h"
 
 namespace kit {
 
@@ -41,6 +42,8 @@ void BodyPart::PlayerShot(int amount) {
 
 void BodyPart::countHeadShot() {
   headShotCounted = true;
+  // From an object of its own: the character, this part with it, goes at the end of the frame.
+  if (headShotSound) DetachedSound::play(engine(), headShotSound, transform().position(), "HeadShotSound");
 }
 
 }  // namespace kit
