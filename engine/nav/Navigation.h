@@ -1,0 +1,88 @@
+#pragma once
+// The navigation of one engine run: the current scene's mesh and the crowd of agents on it.
+// It runs first among the engine systems (Systems phase, order 0), so animation, tweens and
+// sound see where the agents went this frame.
+//
+// The mesh is made the first time something needs it after a scene load (an agent, or a call
+// to mesh()): from content/navmesh/<scene>.bin when that file's stamp matches the scene's
+// static geometry and settings, otherwise built from the geometry. A file that is stale or
+// broken is logged and never used. Static geometry added after the mesh was made is not in it
+// until rebuild().
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavSettings.h"
+
+class dtCrowd;
+
+namespace engine {
+
+class NavGeometry;
+class NavMeshAgent;
+
+class Navigation final : public System {
+ public:
+  static constexpr int kOrder = 0;
+  /// Where the current mesh came from.
+  enum class Source { None, Built, Cache };
+
+  explicit Navigation(Engine& engine);
+  ~Navigation() override;
+  Navigation(const Navigation&) = delete;
+  Navigation& operator=(const Navigation&) = delete;
+
+  void run(Engine& engine, Phase phase) override;
+  void sceneUnloading(Engine& engine) override;
+  /// One navigation phase of `dt` seconds of game time (run() passes the frame's).
+  void update(float dt);
+
+  const NavSettings& settings() const { return settings_; }
+  /// Replaces the settings read from nav.json; the mesh is made again when next needed.
+  void setSettings(const NavSettings& settings);
+  /// The current scene's mesh, made now if there is none.
+  NavMesh& mesh();
+  Source meshSource() const { return source_; }
+  /// Makes the mesh again from the scene as it is now (the cache is consulted as usual).
+  void rebuild();
+  /// Uses this mesh instead of the scene's (tests, tools); agents are put on it afresh.
+  void setMesh(std::unique_ptr<NavMesh> mesh, Source source = Source::Built);
+
+  /// content/navmesh/<scene>.bin
+  std::filesystem::path cachePath(const std::string& scene) const;
+  /// The scene's static geometry under the current settings, as the mesh would be made from.
+  NavGeometry sceneGeometry();
+
+  // ---- used by NavMeshAgent ----
+  void add(NavMeshAgent& agent);
+  void remove(NavMeshAgent& agent);
+  /// Puts the agent on the mesh if it is near it; true when it is on the mesh.
+  bool place(NavMeshAgent& agent);
+  bool warp(NavMeshAgent& agent, const Vec3& position);
+  void resetPath(NavMeshAgent& agent);
+  float remainingDistance(const NavMeshAgent& agent) const;
+
+ private:
+  void ensureMesh();
+  void makeCrowd(int capacity);
+  bool addToCrowd(NavMeshAgent& agent, const Vec3& onMesh);
+  void dropFromCrowd(NavMeshAgent& agent);
+  void submit(NavMeshAgent& agent);
+  void applyParams(NavMeshAgent& agent, float topSpeed);
+  float cornerDistance(const NavMeshAgent& agent, bool& reachesEnd) const;
+  Vec3 foot(const NavMeshAgent& agent) const;
+
+  Engine& engine_;
+  NavSettings settings_;
+  std::unique_ptr<NavMesh> mesh_;
+  Source source_ = Source::None;
+  dtCrowd* crowd_ = nullptr;
+  int capacity_ = 0;
+  std::vector<NavMeshAgent*> agents_;
+  mutable std::vector<float> corners_;  // kept: measuring a path allocates nothing
+};
+
+}  // namespace engine
