@@ -1,0 +1,544 @@
+#include "tools/menuart/MenuScenes.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/menuart/MenuArt.h"
+
+namespace menuart {
+
+using namespace palette;
+
+namespace {
+
+const char* const kStar = "textures/menus/star.png";
+const char* const kLock = "textures/menus/lock.png";
+const char* const kCoin = "textures/menus/coin.png";
+
+constexpr int kMaxGuns = 10;
+constexpr int kLevels = 10;
+
+// ---- reading the catalogue ----
+
+nlohmann::json readJson(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file.string() + ": cannot be read");
+  try {
+    return nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(file.string() + ": not valid JSON: " + e.what());
+  }
+}
+
+struct EntryReader {
+  const std::filesystem::path& file;
+  const nlohmann::json& entry;
+  size_t index;
+
+  [[noreturn]] void fail(const std::string& why) const {
+    throw std::runtime_error(file.string() + ": entry " + std::to_string(index) + ": " + why);
+  }
+  std::string text(const char* key) const {
+    auto it = entry.find(key);
+    if (it == entry.end() || !it->is_string() || it->get<std::string>().empty()) fail(std::string(key) + " must be a text");
+    return it->get<std::string>();
+  }
+  int count(const char* key, int min, int max) const {
+    auto it = entry.find(key);
+    if (it == entry.end() || !it->is_number_integer()) fail(std::string(key) + " must be a whole number");
+    long long v = it->get<long long>();
+    if (v < min || v > max)
+      fail(std::string(key) + " must lie between " + std::to_string(min) + " and " + std::to_string(max));
+    return static_cast<int>(v);
+  }
+  Vec4 color() const {
+    auto it = entry.find("color");
+    if (it == entry.end() || !it->is_array() || it->size() != 3) fail("color must be [r, g, b]");
+    Vec4 c{1.f};
+    for (int i = 0; i < 3; ++i) {
+      const auto& v = (*it)[static_cast<size_t>(i)];
+      if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1) fail("color values lie between 0 and 1");
+      c[i] = v.get<float>();
+    }
+    return c;
+  }
+  std::string shape(std::initializer_list<const char*> allowed) const {
+    std::string s = text("shape");
+    for (const char* a : allowed)
+      if (s == a) return s;
+    fail("unknown shape \"" + s + "\"");
+  }
+};
+
+const nlohmann::json& listOf(const nlohmann::json& doc, const char* key, const std::filesystem::path& file) {
+  auto it = doc.find(key);
+  if (!doc.is_object() || it == doc.end() || !it->is_array()) throw std::runtime_error(file.string() + ": expected {\"" + key + "\": [...]}");
+  return *it;
+}
+
+constexpr int kMaxPrice = 1000000;  // coins; far above anything a player can earn in a run
+
+}  // namespace
+
+Catalogue Catalogue::read(const std::filesystem::path& contentDir) {
+  Catalogue c;
+  const auto gunsFile = contentDir / "catalogue" / "guns.json";
+  const nlohmann::json gunsDoc = readJson(gunsFile);
+  const auto& guns = listOf(gunsDoc, "guns", gunsFile);
+  if (guns.empty() || guns.size() > kMaxGuns) throw std::runtime_error(gunsFile.string() + ": the shop holds 1 to 10 guns");
+  for (size_t i = 0; i < guns.size(); ++i) {
+    EntryReader r{gunsFile, guns[i], i};
+    Gun g;
+    g.name = r.text("name");
+    g.price = r.count("price", 0, kMaxPrice);
+    g.shape = r.shape({"pistol", "shotgun", "smg", "rifle", "sniper", "lmg"});
+    g.damage = r.count("damage", 1, 100);
+    g.fireRate = r.count("fireRate", 1, 20);
+    g.range = r.count("range", 1, 200);
+    g.magazine = r.count("magazine", 1, 200);
+    g.color = r.color();
+    c.guns.push_back(g);
+  }
+  const auto vehiclesFile = contentDir / "catalogue" / "vehicles.json";
+  const nlohmann::json vehiclesDoc = readJson(vehiclesFile);
+  const auto& vehicles = listOf(vehiclesDoc, "vehicles", vehiclesFile);
+  if (vehicles.empty()) throw std::runtime_error(vehiclesFile.string() + ": the shop needs at least one vehicle");
+  for (size_t i = 0; i < vehicles.size(); ++i) {
+    EntryReader r{vehiclesFile, vehicles[i], i};
+    Vehicle v;
+    v.name = r.text("name");
+    v.price = r.count("price", 0, kMaxPrice);
+    v.shape = r.shape({"scooter", "car", "van", "bike"});
+    v.speed = r.count("speed", 1, 400);
+    v.handling = r.count("handling", 1, 10);
+    v.armour = r.count("armour", 1, 10);
+    v.color = r.color();
+    c.vehicles.push_back(v);
+  }
+  return c;
+}
+
+std::string gunPicture(size_t k) { return "textures/menus/gun_" + std::to_string(k) + ".png"; }
+std::string vehiclePicture(size_t n) { return "textures/menus/vehicle_" + std::to_string(n) + ".png"; }
+
+namespace {
+
+Json canvas(std::vector<Json> children) {
+  return plain("Canvas",
+               {component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}, {"matchWidthOrHeight", 1}})},
+               std::move(children));
+}
+
+Json background() { return node("Background", fillParent(), {image(kNight)}); }
+
+/// A dark full-screen panel with one line of text: the loading and waiting panels.
+Json curtain(const std::string& name, const std::string& line, std::vector<Json> extra = {}) {
+  std::vector<Json> children{label("Text", at({0.5f, 0.5f}, {0, 40}, {900, 80}), line, 44, kWhite)};
+  for (Json& e : extra) children.push_back(std::move(e));
+  return node(name, fillParent(), {image({0.f, 0.f, 0.f, 0.85f})}, std::move(children), false);
+}
+
+/// A stat line of a specification panel: name, value, and a bar filled to `share` (0..1).
+Json statRow(const std::string& name, float y, const std::string& value, float share) {
+  return node(name, at({0.5f, 1.f}, {0, y}, {320, 56}), {},
+              {label("Name", at({0.f, 0.5f}, {70, 10}, {140, 30}), name, 22, kWhite),
+               label("Value", at({1.f, 0.5f}, {-60, 10}, {120, 30}), value, 22, kGold),
+               node("Track", at({0.5f, 0.f}, {0, 10}, {300, 10}), {image(kGrey, {}, false)}),
+               node("Bar", at({0.f, 0.f}, {10 + 150 * share, 10}, {300 * share, 10}), {image(kAction, {}, false)})});
+}
+
+// ---- main menu ----
+
+Json mainMenuScene() {
+  const std::string menu = "/MainMenu";
+  auto onMenu = [&](const char* op) { return call(menu, "KRV_MainMenu", op); };
+  std::vector<Json> bgChildren{
+      label("Title", at({0.5f, 1.f}, {0, -170}, {900, 80}), "CITY POLICE: MAFIA WARS", 52, kGold),
+      node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
+           {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
+            label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
+      captionButton("FreeCoins", at({0.f, 1.f}, {170, -50}, {300, 70}), "FREE 1000 COINS", kAction,
+                    {call("/Canvas/TimePanel", "PanelSwitch", "Show"), onMenu("RewardedVideoTimerCoin")}, 26),
+      captionButton("PlayButton", at({0.5f, 0.5f}, {0, 40}, {380, 120}), "PLAY", kPlay, {onMenu("play")}, 54),
+      captionButton("MapButton", at({0.5f, 0.5f}, {0, -100}, {320, 86}), "MISSIONS", kBlue, {onMenu("map")}, 36),
+      captionButton("MoreGames", at({0.f, 0.f}, {130, 60}, {220, 70}), "MORE GAMES", kGrey, {onMenu("MoreApp")}, 24),
+      captionButton("RateUs", at({0.f, 0.f}, {370, 60}, {220, 70}), "RATE US", kGrey, {onMenu("Rateus")}, 24),
+      captionButton("Privacy", at({0.f, 0.f}, {610, 60}, {220, 70}), "PRIVACY", kGrey, {onMenu("PrivacyCall")}, 24),
+      captionButton("Exit", at({1.f, 0.f}, {-130, 60}, {200, 70}), "EXIT", kRed, {onMenu("ExitCalling")}, 28),
+  };
+  Json bg = node("BG", fillParent(),
+                 {component("Animation", Json{{"mode", 2}, {"playAutomatically", true}, {"loop", false}})},
+                 std::move(bgChildren));
+  bg["components"][1]["enabled"] = false;  // MainAnim switches it on
+
+  // Full-screen shade: while the offer is up the menu behind it takes no taps.
+  Json timePanel = node(
+      "TimePanel", fillParent(), {image(kShade), component("PanelSwitch")},
+      {node("Box", at({0.5f, 0.5f}, {0, 0}, {620, 330}), {image(kPanel)},
+            {label("Offer", at({0.5f, 1.f}, {0, -60}, {580, 60}), "WATCH A VIDEO FOR 1000 COINS", 30, kWhite),
+             label("TimeText", at({0.5f, 0.5f}, {0, 10}, {200, 100}), "5", 80, kGold),
+             captionButton("WatchNow", at({0.5f, 0.f}, {-140, 60}, {240, 70}), "WATCH NOW", kPlay,
+                           {onMenu("NoThanks"), onMenu("StartRewardedVideoCoin")}, 26),
+             captionButton("NoThanks", at({0.5f, 0.f}, {140, 60}, {240, 70}), "NO THANKS", kGrey, {onMenu("NoThanks")},
+                           26)})},
+      false);
+
+  Json exitPanel = node(
+      "ExitPanel", at({0.5f, 0.5f}, {0, 0}, {620, 300}), {image(kPanel)},
+      {label("Question", at({0.5f, 1.f}, {0, -80}, {580, 80}), "LEAVE THE CITY?", 40, kWhite),
+       captionButton("Yes", at({0.5f, 0.f}, {-130, 70}, {200, 76}), "YES", kRed, {onMenu("Exit_Yes")}, 32),
+       captionButton("No", at({0.5f, 0.f}, {130, 70}, {200, 76}), "NO", kPlay, {onMenu("Exit_No"), onMenu("MainAnim")}, 32)},
+      false);
+
+  Json controller = plain(
+      "MainMenu", {component("KRV_MainMenu", Json{{"loadingpannel", pathRef("/Canvas/LoadingPanel")},
+                                                  {"BG", pathRef("/Canvas/BG")},
+                                                  {"exitpanel", pathRef("/Canvas/ExitPanel")},
+                                                  {"totalTxt", pathRef("/Canvas/BG/CoinBar/Balance")},
+                                                  {"time", 5},
+                                                  {"timeText", pathRef("/Canvas/TimePanel/Box/TimeText")},
+                                                  {"timePanel", pathRef("/Canvas/TimePanel")}})});
+  return file({controller, canvas({background(), bg, timePanel, exitPanel, curtain("LoadingPanel", "LOADING...")})});
+}
+
+// ---- gun shop and vehicle shop ----
+
+const std::string kGunShop = "/GunSelection";
+
+Json gunModels(const Catalogue& c) {
+  std::vector<Json> models;
+  for (size_t k = 0; k < c.guns.size(); ++k)
+    models.push_back(node("Gun" + std::to_string(k), fillParent(), {image(kWhite, gunPicture(k), false)}, {}, k == 0));
+  return file(std::move(models));
+}
+
+Json gunSpecs(const Catalogue& c) {
+  std::vector<Json> specs;
+  for (size_t k = 0; k < c.guns.size(); ++k) {
+    const Gun& g = c.guns[k];
+    specs.push_back(node("Spec" + std::to_string(k), fillParent(), {image(kPanel, {}, false)},
+                         {label("Heading", at({0.5f, 1.f}, {0, -30}, {320, 40}), "SPECIFICATIONS", 24, kGold),
+                          statRow("Damage", -80, std::to_string(g.damage), g.damage / 100.f),
+                          statRow("Fire rate", -140, std::to_string(g.fireRate) + "/s", g.fireRate / 20.f),
+                          statRow("Range", -200, std::to_string(g.range) + " m", g.range / 200.f),
+                          statRow("Magazine", -260, std::to_string(g.magazine), g.magazine / 100.f > 1 ? 1.f : g.magazine / 100.f)},
+                         k == 0));
+  }
+  return file(std::move(specs));
+}
+
+Json vehicleShop(const Catalogue& c) {
+  const std::string panel = "/Canvas/VehiclePanel";
+  auto onShop = [&](const char* op) { return call(panel, "Cycle_Selection", op); };
+  std::vector<Json> models, specs, names;
+  Json carsModel = Json::array(), prices = Json::array(), specList = Json::array(), nameList = Json::array();
+  for (size_t n = 0; n < c.vehicles.size(); ++n) {
+    const Vehicle& v = c.vehicles[n];
+    const std::string i = std::to_string(n);
+    models.push_back(node("Model" + i, fillParent(), {image(kWhite, vehiclePicture(n), false)}, {}, n == 0));
+    specs.push_back(node("Spec" + i, fillParent(), {image(kPanel, {}, false)},
+                         {label("Heading", at({0.5f, 1.f}, {0, -30}, {320, 40}), "SPECIFICATIONS", 24, kGold),
+                          statRow("Top speed", -80, std::to_string(v.speed) + " km/h", v.speed / 250.f > 1 ? 1.f : v.speed / 250.f),
+                          statRow("Handling", -140, std::to_string(v.handling), v.handling / 10.f),
+                          statRow("Armour", -200, std::to_string(v.armour), v.armour / 10.f)},
+                         n == 0));
+    names.push_back(label("Name" + i, fillParent(), v.name, 36, kWhite));
+    if (n != 0) names.back()["active"] = false;
+    carsModel.push_back(pathRef(panel + "/Showroom/Model" + i));
+    prices.push_back(v.price);
+    specList.push_back(pathRef(panel + "/Specs/Spec" + i));
+    nameList.push_back(pathRef(panel + "/NamePlate/Name" + i));
+  }
+  Json shop = component("Cycle_Selection", Json{{"CarsBuy", pathRef(panel + "/BuyButton")},
+                                                {"watchVideoToBuy", pathRef(panel + "/WatchVideo")},
+                                                {"Cars_Model", carsModel},
+                                                {"prices", prices},
+                                                {"specification", specList},
+                                                {"gunnames", nameList},
+                                                {"Selectbtn", pathRef(panel + "/SelectButton")},
+                                                {"LowCashText", pathRef(panel + "/LowCash")},
+                                                {"LockImage", pathRef(panel + "/LockImage")},
+                                                {"cash", pathRef(panel + "/CoinBar/Balance")},
+                                                {"CashRequired", pathRef(panel + "/Price")},
+                                                {"loading", pathRef(panel + "/Loading")},
+                                                {"loading2", pathRef(panel + "/WaitingForVideo")}});
+  Json vehiclePanel = node(
+      "VehiclePanel", fillParent(), {image(kNight), component("PanelSwitch"), shop},
+      {label("Title", at({0.5f, 1.f}, {0, -50}, {360, 70}), "VEHICLE SHOP", 40, kGold),
+       node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
+            {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
+             label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
+       captionButton("HomeButton", at({0.f, 1.f}, {110, -50}, {180, 70}), "HOME", kGrey, {onShop("back")}, 28),
+       captionButton("GunsTab", at({1.f, 1.f}, {-150, -130}, {260, 64}), "GUN SHOP", kBlue,
+                     {call(panel, "PanelSwitch", "Hide"), call("/Canvas/Shop", "PanelSwitch", "Show"),
+                      call("/Canvas/Models", "PanelSwitch", "Show")},
+                     26),
+       node("Showroom", at({0.5f, 0.5f}, {-170, 40}, {400, 220}), {}, std::move(models)),
+       node("NamePlate", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), {}, std::move(names)),
+       node("Specs", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, std::move(specs)),
+       node("LockImage", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
+       label("Price", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "0", 34, kGold),
+       captionButton("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), "<", kGrey, {onShop("PreviousModleBtn")}, 60),
+       captionButton("Next", at({0.5f, 0.5f}, {80, 40}, {80, 110}), ">", kGrey, {onShop("NextModleBtn")}, 60),
+       captionButton("BuyButton", at({0.5f, 0.f}, {-330, 70}, {200, 76}), "BUY", kAction, {onShop("buy_Cars")}, 30, false),
+       captionButton("WatchVideo", at({0.5f, 0.f}, {-110, 70}, {220, 76}), "FREE BY VIDEO", kBlue,
+                     {onShop("LoadVideoCycle")}, 24, false),
+       captionButton("SelectButton", at({0.5f, 0.f}, {-215, 70}, {300, 76}), "SELECT", kPlay,
+                     {onShop("Cars_Selected"), onShop("selectmode")}, 32),
+       captionButton("FreeCoins", at({0.5f, 0.f}, {135, 70}, {220, 76}), "+500 COINS", kAction,
+                     {onShop("LoadVideoCoins")}, 26),
+       captionButton("MapButton", at({0.5f, 0.f}, {370, 70}, {200, 76}), "MISSIONS", kBlue, {onShop("gotomap")}, 28),
+       node("LowCash", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel)},
+            {label("Text", at({0.5f, 1.f}, {0, -70}, {520, 80}), "NOT ENOUGH COINS", 36, kWhite),
+             captionButton("Ok", at({0.5f, 0.f}, {0, 60}, {200, 70}), "OK", kPlay, {onShop("NoThanks")}, 30)},
+            false),
+       curtain("WaitingForVideo", "PLEASE WAIT..."),
+       curtain("Loading", "LOADING...")},
+      false);
+  return file({vehiclePanel});
+}
+
+Json gunShopScene(const Catalogue& c) {
+  auto onShop = [&](const char* op) { return call(kGunShop, "KRV_GunSelection", op); };
+  Json gunList = Json::array(), prices = Json::array(), specs = Json::array(), names = Json::array();
+  for (size_t k = 0; k < c.guns.size(); ++k) {
+    gunList.push_back(pathRef("/Canvas/Models/Gun" + std::to_string(k)));
+    prices.push_back(c.guns[k].price);
+    specs.push_back(pathRef("/Canvas/Shop/Specs/Spec" + std::to_string(k)));
+    names.push_back(c.guns[k].name);
+  }
+  Json controller = plain(
+      "GunSelection",
+      {component("KRV_GunSelection", Json{{"totalEarningTxt", pathRef("/Canvas/Shop/CoinBar/Balance")},
+                                          {"GunPrice", pathRef("/Canvas/Shop/GunPrice")},
+                                          {"GunNameText", pathRef("/Canvas/Shop/GunName")},
+                                          {"playButton", pathRef("/Canvas/Shop/PlayButton")},
+                                          {"Lock", pathRef("/Canvas/Shop/Lock")},
+                                          {"BuyButton", pathRef("/Canvas/Shop/BuyButton")},
+                                          {"watchvideobutton", pathRef("/Canvas/Shop/WatchVideo")},
+                                          {"LoadingPanel", pathRef("/Canvas/LoadingPanel")},
+                                          {"insuficientCash", pathRef("/Canvas/InsufficientCash")},
+                                          {"leftButton", pathRef("/Canvas/Shop/Previous")},
+                                          {"rightButton", pathRef("/Canvas/Shop/Next")},
+                                          {"GunList", gunList},
+                                          {"GunsPrice", prices},
+                                          {"Specifications", specs},
+                                          {"NameofGun", names},
+                                          {"loadingslider", pathRef("/Canvas/LoadingPanel/Bar")},
+                                          {"loadingtext", pathRef("/Canvas/LoadingPanel/Percent")},
+                                          {"Shop", pathRef("/Canvas/Shop")},
+                                          {"GunPenal", pathRef("/Canvas/GunPanel")}}),
+       component("AudioSource", Json{{"playOnAwake", false}})});
+
+  const bool single = c.guns.size() == 1;
+  Json shop = node(
+      "Shop", fillParent(), {component("PanelSwitch")},
+      {label("Title", at({0.5f, 1.f}, {0, -50}, {360, 70}), "GUN SHOP", 40, kGold),
+       captionButton("Back", at({0.f, 1.f}, {110, -50}, {180, 70}), "BACK", kGrey, {onShop("Back")}, 28),
+       captionButton("VehiclesTab", at({1.f, 1.f}, {-150, -130}, {260, 64}), "VEHICLES", kBlue,
+                     {call("/Canvas/Shop", "PanelSwitch", "Hide"), call("/Canvas/Models", "PanelSwitch", "Hide"),
+                      call("/Canvas/VehiclePanel", "PanelSwitch", "Show")},
+                     26),
+       node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
+            {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
+             label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
+       label("GunName", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), c.guns[0].name, 36, kWhite),
+       label("GunPrice", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "$" + std::to_string(c.guns[0].price), 34, kGold),
+       node("Specs", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, {include("scenes/menus/gun_specs.json")}),
+       node("Lock", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
+       node("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), {image(kGrey), button({onShop("PreviousVehicle")}, false)},
+            {label("Caption", fillParent(6), "<", 60, kWhite)}),
+       node("Next", at({0.5f, 0.5f}, {80, 40}, {80, 110}), {image(kGrey), button({onShop("NextVehicle")}, !single)},
+            {label("Caption", fillParent(6), ">", 60, kWhite)}),
+       captionButton("BuyButton", at({0.5f, 0.f}, {-330, 70}, {200, 76}), "BUY", kAction, {onShop("ShowDialogs")}, 30,
+                     false),
+       captionButton("WatchVideo", at({0.5f, 0.f}, {-110, 70}, {220, 76}), "WATCH VIDEO", kBlue,
+                     {onShop("WatchvideogetGun")}, 24, false),
+       captionButton("PlayButton", at({0.5f, 0.f}, {-215, 70}, {300, 76}), "PLAY", kPlay, {onShop("Play")}, 34),
+       captionButton("MapButton", at({0.5f, 0.f}, {250, 70}, {260, 76}), "MISSIONS", kBlue, {onShop("gotomap")}, 30)});
+
+  Json gunPanel = node(
+      "GunPanel", at({0.5f, 0.5f}, {0, 0}, {620, 300}), {image(kPanel)},
+      {label("Text", at({0.5f, 1.f}, {0, -70}, {580, 90}), "YOU NEED MORE COINS FOR THIS GUN", 30, kWhite),
+       captionButton("Ok", at({0.5f, 0.f}, {-130, 70}, {220, 76}), "OK", kPlay, {onShop("nobuy")}, 30),
+       captionButton("Home", at({0.5f, 0.f}, {130, 70}, {220, 76}), "MAIN MENU", kGrey, {onShop("Bact_To_MainMenu")}, 26)},
+      false);
+
+  Json loading = curtain(
+      "LoadingPanel", "LOADING...",
+      {node("Bar", at({0.5f, 0.5f}, {0, -40}, {700, 30}),
+            {image(kGrey), component("Slider", Json{{"fillRect", pathRef("/Canvas/LoadingPanel/Bar/Fill")}, {"interactable", false}})},
+            {node("Fill", fillParent(), {image(kPlay, {}, false)})}),
+       label("Percent", at({0.5f, 0.5f}, {0, -100}, {200, 50}), "0%", 30, kWhite)});
+
+  Json models = node("Models", at({0.5f, 0.5f}, {-170, 40}, {400, 220}), {component("PanelSwitch")},
+                     {include("scenes/menus/gun_models.json")});
+
+  return file({controller,
+               canvas({background(), models, shop, gunPanel,
+                       node("InsufficientCash", at({0.5f, 0.5f}, {0, 0}, {560, 200}), {image(kPanel)},
+                            {label("Text", fillParent(20), "NOT ENOUGH COINS", 36, kWhite)}, false),
+                       include("scenes/menus/vehicle_shop.json"), loading})});
+}
+
+// ---- mode and level selection ----
+
+struct ModeInfo {
+  const char* name;
+  const char* file;
+  const char* select;  // level button operation
+  const char* video;   // one more level by video (modes 2..4; mode 1 moves videoBtn)
+  Vec4 color;
+};
+const ModeInfo kModes[4] = {
+    {"SQUAD", "scenes/menus/levels_squad.json", "selectlevel", "LOadRewardedLevelsSquad", {0.20f, 0.45f, 0.85f, 1.f}},
+    {"ROBBERY", "scenes/menus/levels_robbery.json", "selectlevel1", "LoadRewardedLevelsRobbery", {0.85f, 0.35f, 0.15f, 1.f}},
+    {"INVESTIGATION", "scenes/menus/levels_investigation.json", "selectlevel2", "LoadRewardedLevelsInvestigation",
+     {0.25f, 0.60f, 0.45f, 1.f}},
+    {"MAFIA", "scenes/menus/levels_mafia.json", "selectlevel3", "LoadRewardedLevelsMafia", {0.45f, 0.25f, 0.55f, 1.f}},
+};
+const std::string kLevelScreen = "/Canvas/LevelScreen";
+
+Vec2 levelSpot(int i) { return {-360.f + 180.f * static_cast<float>(i % 5), 60.f - 180.f * static_cast<float>(i / 5)}; }
+
+Json levelPanel(int m) {
+  const ModeInfo& info = kModes[m];
+  const std::string panel = "Levels" + std::to_string(m + 1);
+  std::vector<Json> children{label("Title", at({0.5f, 1.f}, {0, -50}, {700, 70}), std::string(info.name) + " MISSIONS", 44, kGold)};
+  for (int i = 0; i < kLevels; ++i) {
+    std::vector<Json> stars;
+    for (int s = 0; s < 3; ++s)
+      stars.push_back(node("Star" + std::to_string(s + 1), at({0.5f, 0.5f}, {-38.f + 38.f * s, 0}, {34, 34}),
+                           {image(kWhite, kStar, false)}, {}, false));
+    Json b = node("Level" + std::to_string(i), at({0.5f, 0.5f}, levelSpot(i), {150, 140}),
+                  {image(info.color), button({call(kLevelScreen, "KR_LevelSelection", info.select, i)}, false),
+                   component("Animation", Json{{"mode", 1}})},
+                  {label("Label", at({0.5f, 0.5f}, {0, 18}, {140, 70}), std::to_string(i + 1), 48, kWhite),
+                   node("Stars", at({0.5f, 0.f}, {0, 24}, {130, 40}), {}, std::move(stars))});
+    b["components"][3]["enabled"] = false;  // the set-up highlights the highest unlocked level
+    children.push_back(std::move(b));
+  }
+  // Locks after the buttons: drawn over them and taking their taps.
+  for (int i = 0; i < kLevels; ++i)
+    children.push_back(node("Lock" + std::to_string(i), at({0.5f, 0.5f}, levelSpot(i), {150, 140}), {image(kShade)},
+                            {node("Icon", at({0.5f, 0.5f}, {0, 30}, {56, 56}), {image(kWhite, kLock, false)})}));
+  if (m == 0) {
+    Json video = node("VideoBtn", at({0.5f, 0.5f}, {0, 0}, {140, 46}), {image(kPlay), button({call(kLevelScreen, "KR_LevelSelection", info.video)})},
+                      {label("Caption", fillParent(4), "UNLOCK", 22, kWhite)}, false);
+    video["components"][0]["fields"]["pivot"] = Json::array({0.5, 1.0});  // hangs below the lock's icon
+    children.push_back(std::move(video));
+  } else {
+    children.push_back(captionButton("UnlockVideo", at({0.5f, 0.f}, {0, 60}, {420, 70}), "NEXT LEVEL BY VIDEO", kPlay,
+                                     {call(kLevelScreen, "KR_LevelSelection", info.video)}, 26));
+  }
+  return file({node(panel, fillParent(), {}, std::move(children), false)});
+}
+
+Json levelSelectionScene() {
+  const std::string modeCtl = "/ModeController";
+  auto onModes = [&](const std::string& op) { return call(modeCtl, "vornENV", op); };
+  auto onLevels = [&](const char* op) { return call(kLevelScreen, "KR_LevelSelection", op); };
+
+  std::vector<Json> modePanel{
+      label("Title", at({0.5f, 1.f}, {0, -50}, {600, 70}), "SELECT MODE", 48, kGold),
+      label("Alert", at({0.5f, 1.f}, {0, -120}, {900, 50}), "NEW: ROBBERY, INVESTIGATION AND MAFIA MISSIONS", 26, kWhite),
+      captionButton("Home", at({0.f, 1.f}, {110, -50}, {180, 70}), "HOME", kGrey, {onLevels("Home")}, 28),
+      captionButton("MoreGames", at({1.f, 1.f}, {-140, -50}, {240, 70}), "MORE GAMES", kGrey, {onLevels("MoreGameApp")}, 24)};
+  for (int m = 0; m < 4; ++m)
+    modePanel.push_back(captionButton("Mode" + std::to_string(m + 1), at({0.5f, 0.5f}, {-345.f + 230.f * m, -40}, {210, 300}),
+                                      kModes[m].name, kModes[m].color, {onModes("Envbtn" + std::to_string(m + 1))},
+                                      m == 2 ? 24 : 32));
+  // Lock overlays lie over modes 2, 3 and 4, drawn after them so they take the taps.
+  const char* unlockOps[] = {"ModeUnlockWatchVideo", "Mode2UnlockWatchVideo", "Mode3UnlockWatchVideo"};
+  for (int n = 0; n < 3; ++n)
+    modePanel.push_back(node("Mode" + std::to_string(n + 2) + "Lock", at({0.5f, 0.5f}, {-115.f + 230.f * n, -40}, {210, 300}),
+                             {image(kShade)},
+                             {node("Icon", at({0.5f, 0.5f}, {0, 40}, {80, 80}), {image(kWhite, kLock, false)}),
+                              captionButton("WatchVideo", at({0.5f, 0.f}, {0, 50}, {190, 64}), "UNLOCK BY VIDEO", kPlay,
+                                            {onModes(unlockOps[n])}, 20)}));
+
+  std::vector<Json> levelScreen;
+  for (int m = 0; m < 4; ++m) levelScreen.push_back(include(kModes[m].file));
+  levelScreen.push_back(captionButton("Modes", at({0.f, 1.f}, {110, -50}, {180, 70}), "MODES", kGrey, {onLevels("Map")}, 28));
+  levelScreen.push_back(captionButton("Home", at({1.f, 1.f}, {-110, -50}, {180, 70}), "SHOP", kGrey, {onLevels("Home")}, 28));
+
+  auto list = [](const std::string& panel, const char* item) {
+    Json l = Json::array();
+    for (int i = 0; i < kLevels; ++i) l.push_back(pathRef(kLevelScreen + "/" + panel + "/" + item + std::to_string(i)));
+    return l;
+  };
+  Json levelsCtl = component("KR_LevelSelection", Json{{"levels", list("Levels1", "Level")},
+                                                        {"level2", list("Levels2", "Level")},
+                                                        {"level3", list("Levels3", "Level")},
+                                                        {"level4", list("Levels4", "Level")},
+                                                        {"locks", list("Levels1", "Lock")},
+                                                        {"lock2", list("Levels2", "Lock")},
+                                                        {"lock3", list("Levels3", "Lock")},
+                                                        {"lock4", list("Levels4", "Lock")},
+                                                        {"loadingpannel", pathRef("/Canvas/LevelLoading")},
+                                                        {"loadingforads", pathRef("/Canvas/LoadingForAds")},
+                                                        {"timePanel", pathRef("/Canvas/TimePanel")},
+                                                        {"videoBtn", pathRef(kLevelScreen + "/Levels1/VideoBtn")},
+                                                        {"MsgBox", pathRef("/Canvas/MsgBox")},
+                                                        {"Description", pathRef("/Canvas/MsgBox/Description")}});
+
+  Json modesCtl = plain(
+      "ModeController",
+      {component("vornENV", Json{{"showalert", pathRef("/Canvas/ModePanel/Alert")},
+                                 {"playBtn", pathRef(kLevelScreen)},
+                                 {"modeselect", pathRef("/Canvas/ModePanel")},
+                                 {"loadingpnl", pathRef("/Canvas/ModeLoading")},
+                                 {"levelpannel", Json::array({pathRef(kLevelScreen + "/Levels1"), pathRef(kLevelScreen + "/Levels2"),
+                                                              pathRef(kLevelScreen + "/Levels3"), pathRef(kLevelScreen + "/Levels4")})},
+                                 {"mode1unlockvideo", pathRef("/Canvas/ModePanel/Mode2Lock")},
+                                 {"mode2unlockvideo", pathRef("/Canvas/ModePanel/Mode3Lock")},
+                                 {"mode3unlockvideo", pathRef("/Canvas/ModePanel/Mode4Lock")}})});
+
+  return file(
+      {modesCtl,
+       canvas({background(), node("ModePanel", fillParent(), {}, std::move(modePanel)),
+               node("LevelScreen", fillParent(), {levelsCtl}, std::move(levelScreen), false),
+               node("MsgBox", at({0.5f, 0.5f}, {0, 0}, {620, 200}), {image(kPanel)},
+                    {label("Description", fillParent(20), "", 32, kWhite)}, false),
+               node("TimePanel", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel)},
+                    {captionButton("NoThanks", at({0.5f, 0.f}, {0, 60}, {240, 70}), "NO THANKS", kGrey, {onLevels("NoThanks")}, 26)},
+                    false),
+               curtain("LoadingForAds", "PLEASE WAIT..."), curtain("ModeLoading", "LOADING..."),
+               curtain("LevelLoading", "LOADING MISSION...")})});
+}
+
+}  // namespace
+
+std::map<std::string, Json> buildMenuScenes(const Catalogue& c) {
+  std::map<std::string, Json> out;
+  out["scenes/KRV_MainMenu.json"] = mainMenuScene();
+  out["scenes/KRV_GunSelections.json"] = gunShopScene(c);
+  out["scenes/menus/gun_models.json"] = gunModels(c);
+  out["scenes/menus/gun_specs.json"] = gunSpecs(c);
+  out["scenes/menus/vehicle_shop.json"] = vehicleShop(c);
+  out["scenes/KRV_LevelSelection.json"] = levelSelectionScene();
+  for (int m = 0; m < 4; ++m) out[kModes[m].file] = levelPanel(m);
+  return out;
+}
+
+void writeMenuArt(const Catalogue& c, const std::filesystem::path& contentDir) {
+  MenuArt::star().save(contentDir / kStar);
+  MenuArt::lock().save(contentDir / kLock);
+  MenuArt::coin().save(contentDir / kCoin);
+  const char* gunShapes[] = {"pistol", "shotgun", "smg", "rifle", "sniper", "lmg"};
+  for (size_t k = 0; k < c.guns.size(); ++k) {
+    int kind = 0;
+    for (int s = 0; s < 6; ++s)
+      if (c.guns[k].shape == gunShapes[s]) kind = s;
+    MenuArt::gun(kind, c.guns[k].color).save(contentDir / gunPicture(k));
+  }
+  const char* vehicleShapes[] = {"scooter", "car", "van", "bike"};
+  for (size_t n = 0; n < c.vehicles.size(); ++n) {
+    int kind = 1;
+    for (int s = 0; s < 4; ++s)
+      if (c.vehicles[n].shape == vehicleShapes[s]) kind = s;
+    MenuArt::vehicle(kind, c.vehicles[n].color).save(contentDir / vehiclePicture(n));
+  }
+}
+
+}  // namespace menuart
