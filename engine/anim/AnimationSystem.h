@@ -26,7 +26,9 @@ class AnimationSystem : public System {
   void add(Animator& animator);
   void remove(Animator& animator);
 
-  /// A ui::Animation that became active; its clip plays (in game time) while it is playing.
+  /// A ui::Animation that became active; in Clip mode its clip plays (in game time) while it is
+  /// playing, from the start each time it starts. A clip that does not loop holds its last pose
+  /// and stops the Animation (isPlaying turns false). The built-in motions are not played here.
   void addClipPlayer(ui::Animation& animation);
   void removeClipPlayer(ui::Animation& animation);
   /// Where a ui::Animation's `clip` names its file: a path under content/ as given, or a bare
