@@ -436,6 +436,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& b : impl_->bodies) {
     impl_->world.removeCollisionObject(&b->object);
     b->collider->body_ = nullptr;
+    b->collider->world_ = nullptr;
   }
 }
 

@@ -4,9 +4,10 @@
 //
 // Poses: a collider's pose is taken when it joins the world and then in the Physics
 // phase of every frame, for the colliders whose transform (or a parent) moved or whose
-// shape fields changed. A static collider costs one version comparison per frame and no
-// Bullet work. Something moved during Update is seen by queries from the next Physics
-// phase on, or at once after syncTransforms().
+// shape fields changed. A collider at rest costs one look at its transform's version and
+// its shape fields per frame (about 9 ns; no Bullet work, no allocation). Something moved
+// during Update is seen by queries from the next Physics phase on, or at once after
+// syncTransforms(); a collider added this frame is seen by queries at once.
 //
 // Queries:
 //  - a collider is hit only if its layer is in the mask; triggers only when asked;
@@ -14,8 +15,10 @@
 //    surfaces it enters from outside); so an NPC's sight ray from inside its head skips the
 //    head, while body parts it passes through from outside are hit;
 //  - a sphere cast does not hit colliders the sphere already touches or overlaps at its start;
-//  - rayCastAll returns hits in the order Bullet's broadphase visits them, not by distance:
-//    depth first through its tree of colliders that moved, then its tree of colliders at rest.
+//  - rayCastAll returns hits in the order Bullet's broadphase ray walk visits them, not by
+//    distance: depth first through its dynamic tree, then its fixed tree (every collider
+//    here lives in the dynamic one). The order is the same for the same world and ray.
+//  - ray tests against boxes, spheres and capsules are exact (our own); sweeps use Bullet's.
 #include <cstdint>
 #include <memory>
 #include <optional>

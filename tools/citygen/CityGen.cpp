@@ -148,6 +148,8 @@ engine::Json vec(const engine::Vec3& v) { return engine::Json::array({v.x, v.y, 
 }  // namespace
 
 engine::Json toScene(const CityBlock& city) {
+  // The scene loader's format: {"objects": [...]}, each object with name, tag, layer,
+  // active, position and components [{"type", "fields"}]; unknown keys fail a load.
   engine::Json children = engine::Json::array();
   size_t buildings = 0, walls = 0;
   for (const Box& b : city.boxes) {
@@ -155,23 +157,14 @@ engine::Json toScene(const CityBlock& city) {
     if (b.kind == BoxKind::Building) name += " " + std::to_string(++buildings);
     if (b.kind == BoxKind::Wall) name += " " + std::to_string(++walls);
     children.push_back({{"name", name},
-                        {"tag", "Untagged"},
                         {"layer", kLayer},
-                        {"active", true},
-                        {"transform", {{"localPosition", vec(b.center)}}},
-                        {"components", engine::Json::array({{{"type", "BoxCollider"}, {"size", vec(b.size)}}})},
-                        {"children", engine::Json::array()}});
+                        {"position", vec(b.center)},
+                        {"components", engine::Json::array({{{"type", "BoxCollider"},
+                                                             {"fields", {{"size", vec(b.size)}}}}})}});
   }
-  engine::Json root = {{"name", "City"},
-                       {"tag", "Untagged"},
-                       {"layer", kLayer},
-                       {"active", true},
-                       {"transform", {{"localPosition", vec(engine::Vec3(0.f))}}},
-                       {"components", engine::Json::array()},
-                       {"children", std::move(children)}};
-  return {{"generator", {{"tool", "krv-citygen"}, {"seed", city.seed}, {"size", city.params.size},
-                         {"colliderCount", city.params.colliderCount}}},
-          {"objects", engine::Json::array({std::move(root)})}};
+  engine::Json root = {{"name", "City"}, {"tag", "Untagged"}, {"layer", kLayer}, {"active", true},
+                       {"position", vec(engine::Vec3(0.f))}, {"children", std::move(children)}};
+  return {{"objects", engine::Json::array({std::move(root)})}};
 }
 
 }  // namespace citygen

@@ -71,8 +71,8 @@ CityBlock generate(uint64_t seed, const CityParams& params = {});
 /// Returns the root.
 engine::GameObject* build(engine::Engine& engine, const CityBlock& city);
 
-/// The city as a scene file: objects with name, tag, layer, active flag, transform,
-/// components with field values, and children.
+/// The city as a scene file for the scene loader: a root "City" with one child per box,
+/// named as `build` names them, each with a BoxCollider of the box's size on kLayer.
 engine::Json toScene(const CityBlock& city);
 
 }  // namespace citygen
