@@ -21,11 +21,25 @@ class AllocationCounter {
 };
 }  // namespace krv::test
 
-// Out of line, so the compiler does not pair malloc and free with new and delete itself.
-[[gnu::noinline]] void* operator new(std::size_t n) {
+// Every plain form is replaced, so that each allocation is paired with its own release. Out of
+// line, so the compiler does not pair malloc and free with new and delete itself.
+[[gnu::noinline]] inline void* krvCountedAlloc(std::size_t n) noexcept {
   if (krv::test::tAllocations) ++*krv::test::tAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  return std::malloc(n ? n : 1);
+}
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  if (void* p = krvCountedAlloc(n)) return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void* operator new[](std::size_t n) {
+  if (void* p = krvCountedAlloc(n)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return krvCountedAlloc(n); }
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return krvCountedAlloc(n); }
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
