@@ -1,11 +1,13 @@
 #include "host/sim/SimRunner.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
 #include "host/sim/SimCommands.h"
 #include "host/sim/SimQuery.h"
 
@@ -26,8 +28,8 @@ std::vector<std::string> splitWords(const std::string& line) {
     } else if (ch == '"') {
       inQuote = true;
       have = true;
-    } else if (ch == '#') {
-      break;
+    } else if (ch == '#' && !have && !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
+      break;  // a comment; "#3" at the start of a word is a build index
     } else if (ch == ' ' || ch == '\t' || ch == '\r') {
       if (have) words.push_back(cur);
       cur.clear();
@@ -224,6 +226,13 @@ class Runner {
       }
       if (op->arg == engine::ArgKind::Text) arg.text = a[3];
       e.callOperation(*c, a[2], arg);
+    } else if (cmd == "click") {
+      need(a, 2, "click PATH");
+      engine::GameObject* go = e.findPath(a[1]);
+      if (!go) throw ScriptError("no object at " + a[1]);
+      auto* button = go->getComponent<engine::ui::Button>();
+      if (!button) throw ScriptError(a[1] + " is not a button");
+      button->click();  // like a tap: nothing happens on an inactive or non-interactable button
     } else if (cmd == "activate" || cmd == "deactivate") {
       need(a, 2, "activate PATH | deactivate PATH");
       engine::GameObject* go = e.findPath(a[1]);

@@ -22,7 +22,8 @@ int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
 /// Parses `krv sim` arguments (after the word "sim"); returns false with a message on a bad one.
 bool parseSimArgs(const std::vector<std::string>& args, SimOptions& options, std::string& error);
 
-/// Splits a script line into words: spaces separate, double quotes group, `#` outside quotes ends it.
+/// Splits a script line into words: spaces separate, double quotes group, and a word starting
+/// with `#` ends the line as a comment unless a digit follows (`load #0` names a build index).
 std::vector<std::string> splitWords(const std::string& line);
 
 }  // namespace host::sim

@@ -100,4 +100,6 @@ TEST(SimRunner, SplitWordsHonoursQuotesAndComments) {
   EXPECT_EQ(host::sim::splitWords("prefs text K \"a # b\""), (V{"prefs", "text", "K", "a # b"}));
   EXPECT_EQ(host::sim::splitWords("prefs text K \"\""), (V{"prefs", "text", "K", ""}));
   EXPECT_TRUE(host::sim::splitWords("   # only a comment").empty());
+  EXPECT_EQ(host::sim::splitWords("load #0 # the first scene"), (V{"load", "#0"}));
+  EXPECT_EQ(host::sim::splitWords("prefs set K 3#x"), (V{"prefs", "set", "K", "3#x"}));
 }
