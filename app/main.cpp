@@ -40,8 +40,14 @@ int main(int argc, char** argv) {
 #ifdef KRV_HAS_WINDOW
   return host::window::windowMain(args);
 #else
-  std::cerr << "krv: this build has no window; run a scenario with `krv sim SCRIPT`\n";
-  usage(std::cerr);
-  return 2;
+  if (!args.empty()) {
+    usage(std::cerr);
+    return 2;
+  }
+  // Without a window the game can still be watched: the demo road, headless.
+  std::cerr << "krv: this build has no window; playing the demo road headless (krv sim content/demo/road.krv)\n";
+  host::sim::SimOptions demo;
+  demo.script = std::string(KRV_CONTENT_DIR) + "/demo/road.krv";
+  return host::sim::runSim(demo, std::cout, std::cerr);
 #endif
 }
