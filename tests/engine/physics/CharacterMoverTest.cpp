@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Physics.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -153,12 +155,13 @@ TEST_F(Mover, VelocityIsWhatTheLastMoveAchieved) {
 TEST_F(Mover, PushedOutWhenSomethingMovedIntoIt) {
   auto* m = walker({0, 0, 0});
   frames(1);
-  auto* crate = box("Crate", {0.9f, 1, 0}, {1, 1, 1});  // overlaps the capsule by 0.1 m
+  auto* crate = box("Crate", {0.9f, 1, 0}, {1, 1, 1});  // its face at x = 0.4 is 0.1 m inside the capsule
   frames(1);
   m->move({0, 0, 0.01f});
-  EXPECT_LE(feet(m).x, 0.4f - 0.5f + 1e-3f + 0.001f);
-  EXPECT_TRUE(world().overlapSphere(feet(m) + Vec3(0, 1, 0), m->radius - 0.01f).empty() ||
-              world().overlapSphere(feet(m) + Vec3(0, 1, 0), m->radius - 0.01f)[0] != crate);
+  EXPECT_LE(feet(m).x, 0.4f - m->radius + 2e-3f);
+  EXPECT_GT(feet(m).x, 0.4f - m->radius - 0.05f);  // out, not thrown away
+  auto touching = world().overlapSphere(feet(m) + Vec3(0, 1, 0), m->radius - 0.01f);
+  EXPECT_EQ(std::find(touching.begin(), touching.end(), crate), touching.end());
 }
 
 TEST_F(Mover, NonsenseMotionLeavesItInPlace) {
