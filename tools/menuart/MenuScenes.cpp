@@ -123,10 +123,20 @@ std::string vehiclePicture(size_t n) { return "textures/menus/vehicle_" + std::t
 
 namespace {
 
+// Every menu shows the banner while it is up (the banner sits at the top centre).
 Json canvas(std::vector<Json> children) {
   return plain("Canvas",
-               {component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}, {"matchWidthOrHeight", 1}})},
+               {component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}, {"matchWidthOrHeight", 1}}),
+                component("BannerAdz")},
                std::move(children));
+}
+
+/// A button that plays a rewarded video through its own RewardedVideoAdz.
+Json videoButton(const std::string& path, const Box& box, const std::string& caption, const char* handler, int size) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  Json b = captionButton(name, box, caption, kAction, {call(path, "RewardedVideoAdz", handler)}, size);
+  b["components"].push_back(component("RewardedVideoAdz"));
+  return b;
 }
 
 Json background() { return node("Background", fillParent(), {image(kNight)}); }
@@ -159,6 +169,7 @@ Json mainMenuScene() {
             label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
       captionButton("FreeCoins", at({0.f, 1.f}, {170, -50}, {300, 70}), "FREE 1000 COINS", kAction,
                     {call("/Canvas/TimePanel", "PanelSwitch", "Show"), onMenu("RewardedVideoTimerCoin")}, 26),
+      videoButton("/Canvas/BG/VideoCoins", at({0.f, 1.f}, {170, -130}, {300, 60}), "+200 COINS VIDEO", "VideoReward", 24),
       captionButton("PlayButton", at({0.5f, 0.5f}, {0, 40}, {380, 120}), "PLAY", kPlay, {onMenu("play")}, 54),
       captionButton("MapButton", at({0.5f, 0.5f}, {0, -100}, {320, 86}), "MISSIONS", kBlue, {onMenu("map")}, 36),
       captionButton("MoreGames", at({0.f, 0.f}, {130, 60}, {220, 70}), "MORE GAMES", kGrey, {onMenu("MoreApp")}, 24),
@@ -360,6 +371,8 @@ Json gunShopScene(const Catalogue& c) {
   Json gunPanel = node(
       "GunPanel", at({0.5f, 0.5f}, {0, 0}, {620, 300}), {image(kPanel)},
       {label("Text", at({0.5f, 1.f}, {0, -70}, {580, 90}), "YOU NEED MORE COINS FOR THIS GUN", 30, kWhite),
+       videoButton("/Canvas/GunPanel/VideoCoins", at({0.5f, 0.5f}, {0, 0}, {320, 60}), "WATCH VIDEO: +500 COINS",
+                   "CoinReward", 24),
        captionButton("Ok", at({0.5f, 0.f}, {-130, 70}, {220, 76}), "OK", kPlay, {onShop("nobuy")}, 30),
        captionButton("Home", at({0.5f, 0.f}, {130, 70}, {220, 76}), "MAIN MENU", kGrey, {onShop("Bact_To_MainMenu")}, 26)},
       false);
