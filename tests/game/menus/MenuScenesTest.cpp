@@ -223,6 +223,42 @@ TEST_F(MenuScenesTest, ButtonsStayOnScreenAndReachableFromFourThreeToNineteenAnd
   }
 }
 
+TEST_F(MenuScenesTest, ButtonsLeadToTheirScenesAfterTheirDelays) {
+  struct Case {
+    const char* scene;
+    const char* first;   // pressed before, or null
+    const char* button;
+    double delay;        // seconds
+    const char* leadsTo;
+  };
+  const Case cases[] = {
+      {"KRV_MainMenu", nullptr, "/Canvas/BG/PlayButton", 3, "KRV_GunSelections"},
+      {"KRV_MainMenu", nullptr, "/Canvas/BG/MapButton", 0, "KRV_LevelSelection"},
+      {"KRV_GunSelections", nullptr, "/Canvas/Shop/Back", 3, "KRV_MainMenu"},
+      {"KRV_GunSelections", nullptr, "/Canvas/Shop/MapButton", 3, "KRV_LevelSelection"},
+      {"KRV_GunSelections", nullptr, "/Canvas/Shop/PlayButton", 0, "KRV_GamePlay"},
+      {"KRV_GunSelections", "/Canvas/Shop/VehiclesTab", "/Canvas/VehiclePanel/SelectButton", 3, "KRV_GamePlay"},
+      {"KRV_GunSelections", "/Canvas/Shop/VehiclesTab", "/Canvas/VehiclePanel/HomeButton", 0, "KRV_MainMenu"},
+      {"KRV_LevelSelection", nullptr, "/Canvas/ModePanel/Home", 7, "KRV_GunSelections"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + c.button);
+    load(c.scene);
+    if (c.first) {
+      ASSERT_TRUE(buttonAt(c.first)->click());
+    }
+    Button* b = buttonAt(c.button);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->click());
+    if (c.delay > 0) {
+      seconds(c.delay - 0.1);
+      EXPECT_EQ(eng().sceneName(), c.scene);
+    }
+    seconds(0.2);
+    EXPECT_EQ(eng().sceneName(), c.leadsTo);
+  }
+}
+
 TEST_F(MenuScenesTest, LevelGridOfEveryModeIsReachableOnceUnlocked) {
   for (int mode = 1; mode <= 4; ++mode) {
     for (const Screen& s : kScreens) {
