@@ -40,6 +40,9 @@ struct NavMesh::Impl {
     dtPolyRef ref = 0;
     float pt[3];
     if (dtStatusFailed(query->findNearestPoly(v3(p), v3(ext), &filter, &ref, pt)) || !ref) return 0;
+    // Detour picks among polygons whose bounds touch the box, so the point itself may lie outside it.
+    Vec3 d = glm::abs(Vec3(pt[0], pt[1], pt[2]) - p);
+    if (d.x > ext.x || d.y > ext.y || d.z > ext.z) return 0;
     out = {pt[0], pt[1], pt[2]};
     return ref;
   }

@@ -51,8 +51,10 @@ bool NavMeshAgent::isOnNavMesh() const {
 
 bool NavMeshAgent::setDestination(const Vec3& target) {
   if (!nav_) {
-    log("error: NavMeshAgent on " + gameObject().name() + " is not active: destination ignored");
-    return false;
+    // Not active yet (scene data, or a disabled agent): pursued once it is.
+    destination_ = target;
+    request_ = Request::Pending;
+    return true;
   }
   const bool planned = request_ == Request::Requested || request_ == Request::Ready;
   if (planned && target == destination_) return true;

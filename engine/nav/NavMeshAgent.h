@@ -37,7 +37,8 @@ class NavMeshAgent : public Component {
   bool updateRotation = true;    ///< turns the object (about y) to face where it moves
 
   /// Asks for a path to `target`. False (and logged) when the agent is not on the mesh; the
-  /// path itself is planned in the navigation phase.
+  /// path itself is planned in the navigation phase. An agent that is not active yet (scene
+  /// data, a disabled component) keeps the destination and heads there once it is.
   bool setDestination(const Vec3& target);
   /// The destination as last set, world metres.
   const Vec3& destination() const { return destination_; }

@@ -169,6 +169,7 @@ void Navigation::remove(NavMeshAgent& agent) {
   dropFromCrowd(agent);
   agents_.erase(std::remove(agents_.begin(), agents_.end(), &agent), agents_.end());
   agent.nav_ = nullptr;
+  // A disabled agent forgets its path; a destination it is given meanwhile is kept for later.
   agent.request_ = NavMeshAgent::Request::None;
   agent.arrived_ = false;
   agent.velocity_ = Vec3(0.f);

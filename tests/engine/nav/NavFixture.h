@@ -14,8 +14,9 @@
 namespace krv::test {
 
 class NavFixture : public EngineFixture {
- protected:
+ public:  // case tables build their scenes through these
   NavFixture() { nav().setSettings(settings()); }
+  using EngineFixture::eng;
 
   static engine::NavSettings settings() {
     engine::NavSettings s;

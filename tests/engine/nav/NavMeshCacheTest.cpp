@@ -1,0 +1,211 @@
+// Baked meshes: used when they match the scene, detected and rebuilt when stale or damaged,
+// and never changed by the game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "engine/nav/NavHash.h"
+#include "engine/nav/NavMeshCache.h"
+#include "tests/engine/nav/NavFixture.h"
+
+namespace krv::test {
+namespace {
+
+using engine::Vec3;
+using Bytes = std::vector<char>;
+
+Bytes readAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void writeAll(const std::filesystem::path& p, const Bytes& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(b.data(), static_cast<std::streamsize>(b.size()));
+}
+
+/// A scene named "Yard" whose content folder is a fresh temporary one.
+class NavMeshCacheTest : public NavFixture {
+ public:
+  NavMeshCacheTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& ch : name)
+      if (ch == '/') ch = '_';
+    dir_ = std::filesystem::temp_directory_path() / ("krv_navcache_" + std::to_string(getpid()) + "_" + name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    engine::EngineConfig cfg;
+    cfg.echoLog = false;
+    cfg.contentDir = dir_;
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>(std::move(cfg));
+    eng().setSceneIdentity("Yard", 0);
+    nav().setSettings(settings());
+  }
+  ~NavMeshCacheTest() override {
+    engine_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path cache() { return nav().cachePath("Yard"); }
+  /// What krv-navbake does: the scene's mesh as it is now, written to content/navmesh/Yard.bin.
+  void bake() { engine::NavMeshCache::write(cache(), *engine::NavMesh::build(nav().sceneGeometry(), nav().settings())); }
+  bool logContains(std::string_view part) const {
+    for (auto& l : engine_->log().lines())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  bool crosses() { return !nav().mesh().raycast({-10.f, 0.f, 0.f}, {10.f, 0.f, 0.f}).hit; }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(NavMeshCacheTest, AMatchingBakeIsReadInsteadOfBuilding) {
+  floor();
+  box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, 30.f);
+  bake();
+  nav().rebuild();
+  ASSERT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
+  auto built = engine::NavMesh::build(nav().sceneGeometry(), nav().settings());
+  engine::NavPath a = nav().mesh().findPath({-10.f, 0.f, 0.f}, {10.f, 0.f, 1.f});
+  engine::NavPath b = built->findPath({-10.f, 0.f, 0.f}, {10.f, 0.f, 1.f});
+  ASSERT_EQ(a.status, engine::NavPathStatus::Complete);
+  ASSERT_EQ(a.corners.size(), b.corners.size());
+  for (size_t i = 0; i < a.corners.size(); ++i) EXPECT_EQ(a.corners[i], b.corners[i]);
+  EXPECT_FALSE(logContains("navigation cache"));
+}
+
+TEST_F(NavMeshCacheTest, WithoutABakeTheMeshIsBuiltQuietly) {
+  floor();
+  EXPECT_TRUE(crosses());
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Built);
+  EXPECT_FALSE(logContains("navigation cache"));
+}
+
+struct StaleCase {
+  const char* name;
+  std::function<void(NavMeshCacheTest&)> change;  // after the bake
+  std::function<bool(NavMeshCacheTest&)> seen;     // the mesh in use reflects the change
+};
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+
+class Stale : public NavMeshCacheTest, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(Stale, ABakeOfOtherGeometryOrSettingsIsDetectedAndRebuiltAndLeftAsItWas) {
+  floor();
+  bake();
+  const Bytes baked = readAll(cache());
+  GetParam().change(*this);
+  nav().rebuild();
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Built);
+  EXPECT_TRUE(GetParam().seen(*this));
+  EXPECT_EQ(nav().mesh().stamp(), engine::NavMesh::stampFor(nav().sceneGeometry(), nav().settings()));
+  EXPECT_TRUE(logContains("made from other geometry or settings"));
+  EXPECT_EQ(readAll(cache()), baked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Stale,
+    ::testing::Values(
+        StaleCase{"box_added", [](NavMeshCacheTest& t) { t.box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}); },
+                  [](NavMeshCacheTest& t) { return !t.crosses(); }},
+        StaleCase{"floor_moved_a_centimetre",
+                  [](NavMeshCacheTest& t) { t.eng().find("Floor")->transform().setPosition({0.f, -0.49f, 0.f}); },
+                  [](NavMeshCacheTest& t) {
+                    auto p = t.nav().mesh().nearestPoint({0.f, 0.f, 0.f});
+                    return p && p->y > 0.005f;
+                  }},
+        StaleCase{"wider_agents",
+                  [](NavMeshCacheTest& t) {
+                    engine::NavSettings s = t.settings();
+                    s.agentRadius = 2.f;
+                    t.nav().setSettings(s);
+                  },
+                  [](NavMeshCacheTest& t) {
+                    return !t.nav().mesh().nearestPoint({19.f, 0.f, 0.f}, {0.2f, 1.f, 0.2f}).has_value();
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// Rewrites the checksum so that only the deeper checks can catch a forged change.
+void resum(Bytes& b) {
+  engine::NavHash h;
+  h.bytes(b.data(), b.size() - 8);
+  uint64_t s = h.result();
+  std::memcpy(b.data() + b.size() - 8, &s, 8);
+}
+template <class T>
+void poke(Bytes& b, size_t at, T v) {
+  std::memcpy(b.data() + at, &v, sizeof(T));
+}
+
+// Offsets in the file: 68 the tile count, 72 the first tile's size, 76 its Detour header
+// (polygon count at +24, vertex count at +28).
+struct BrokenCase {
+  const char* name;
+  std::function<void(Bytes&)> damage;
+};
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class Broken : public NavMeshCacheTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(Broken, ADamagedBakeIsReportedAndTheSceneGetsABuiltMesh) {
+  floor();
+  box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f});
+  bake();
+  Bytes b = readAll(cache());
+  GetParam().damage(b);
+  writeAll(cache(), b);
+  nav().rebuild();
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Built);
+  EXPECT_FALSE(crosses());
+  EXPECT_EQ(nav().mesh().findPath({-10.f, 0.f, 0.f}, {10.f, 0.f, 0.f}).status, engine::NavPathStatus::Complete);
+  EXPECT_TRUE(logContains("navigation cache " + cache().string()));
+  EXPECT_EQ(readAll(cache()), b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Broken,
+    ::testing::Values(BrokenCase{"empty", [](Bytes& b) { b.clear(); }},
+                      BrokenCase{"cut_in_half", [](Bytes& b) { b.resize(b.size() / 2); }},
+                      BrokenCase{"text", [](Bytes& b) { b.assign({'{', '}', '\n'}); }},
+                      BrokenCase{"one_byte_flipped", [](Bytes& b) { b[b.size() / 2] ^= 0x10; }},
+                      BrokenCase{"forged_polygon_count",
+                                 [](Bytes& b) {
+                                   poke<int32_t>(b, 76 + 24, 1 << 20);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_vertex_count",
+                                 [](Bytes& b) {
+                                   poke<int32_t>(b, 76 + 28, 0);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_tile_count",
+                                 [](Bytes& b) {
+                                   poke<uint32_t>(b, 68, 1u << 30);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_tile_size",
+                                 [](Bytes& b) {
+                                   poke<uint32_t>(b, 72, 0xfffffff0u);
+                                   resum(b);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavMeshCacheTest, WritingWhereNoFileCanBeIsAnErrorAndLeavesNothingBehind) {
+  floor();
+  auto mesh = engine::NavMesh::build(nav().sceneGeometry(), nav().settings());
+  writeAll(dir_ / "plain", {'x'});
+  EXPECT_THROW(engine::NavMeshCache::write(dir_ / "plain" / "Yard.bin", *mesh), engine::NavMeshError);
+  EXPECT_EQ(readAll(dir_ / "plain"), Bytes{'x'});
+  EXPECT_EQ(engine::NavMeshCache::stampOf(dir_ / "plain"), 0u);
+
+  engine::NavMeshCache::write(cache(), *mesh);
+  EXPECT_EQ(engine::NavMeshCache::stampOf(cache()), mesh->stamp());
+  EXPECT_FALSE(std::filesystem::exists(cache().string() + ".tmp"));
+}
+
+}  // namespace
+}  // namespace krv::test
