@@ -497,10 +497,8 @@ void Engine::componentEnabledChanged(Component& c) {
 void Engine::destroy(GameObject* object) {
   if (!object || object->destroyPending_) return;
   object->destroyPending_ = true;
-  destroyQueue_.push_back(object);
-  if (!inFrame_ && !pendingLoad_) {
-    // Outside a frame (tests, the simulation between frames) the end of the frame is the next one's.
-  }
+  // Outside a frame (tests, the simulation between frames) this is the end of the next frame.
+  destroyQueue_.emplace_back(object);
 }
 
 void Engine::destroy(Component* component) {
@@ -533,9 +531,8 @@ void Engine::flushDestroyed() {
     for (Component* c : comps) destroyComponentNow(*c);
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
-    // Pointers into the queue may die when an ancestor goes first: hold them by reference.
-    std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
-    for (auto& r : refs)
+    // An entry whose ancestor went first reads as empty.
+    for (auto& r : objs)
       if (GameObject* g = r.get()) destroyNow(*g);
   }
 }
@@ -648,8 +645,7 @@ std::vector<GameObject*> Engine::roots() const {
   return out;
 }
 
-GameObject* Engine::cloneTree(const GameObject& src, Transform* parent,
-                              std::vector<std::pair<Object*, Object*>>& map) {
+GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map) {
   GameObject* dst = createDetached(src.name_, parent);
   dst->tag_ = src.tag_;
   dst->layer_ = src.layer_;
@@ -657,15 +653,15 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent,
   dst->transform_->localPosition_ = src.transform_->localPosition_;
   dst->transform_->localRotation_ = src.transform_->localRotation_;
   dst->transform_->localScale_ = src.transform_->localScale_;
-  map.emplace_back(const_cast<GameObject*>(&src), dst);
-  map.emplace_back(src.transform_, dst->transform_);
+  map.emplace(const_cast<GameObject*>(&src), dst);
+  map.emplace(src.transform_, dst->transform_);
   for (size_t i = 1; i < src.components_.size(); ++i) {
     const Component* sc = src.components_[i].get();
     if (!sc->type().create) continue;
     std::unique_ptr<Component> dc = sc->type().create();
     dc->go_ = dst;
     dc->enabled_ = sc->enabled_;
-    map.emplace_back(const_cast<Component*>(sc), dc.get());
+    map.emplace(const_cast<Component*>(sc), dc.get());
     dst->components_.push_back(std::move(dc));
   }
   for (Transform* k : src.transform_->children_) cloneTree(k->gameObject(), dst->transform_, map);
@@ -675,13 +671,12 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent,
 GameObject* Engine::instantiate(const GameObject& original, std::optional<Vec3> position,
                                 std::optional<Quat> rotation, Transform* parent) {
   CurrentScope scope(this);
-  std::vector<std::pair<Object*, Object*>> map;
+  std::unordered_map<Object*, Object*> map;
   GameObject* root = cloneTree(original, parent, map);
   Remap remap = [&map](Object* o) -> Object* {
     if (!o) return nullptr;
-    for (auto& [from, to] : map)
-      if (from == o) return to;
-    return o;  // outside the copied tree: the copy refers to the same thing
+    auto it = map.find(o);
+    return it != map.end() ? it->second : o;  // outside the copied tree: the copy refers to the same thing
   };
   for (auto& [from, to] : map) {
     auto* sc = dynamic_cast<Component*>(from);
@@ -722,8 +717,7 @@ void Engine::unloadScene() {
   for (auto& s : systems_) s.system->sceneUnloading(*this);
   std::vector<GameObject*> roots = sceneRoots_;
   for (GameObject* r : roots) destroyNow(*r);
-  destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(), [](GameObject*) { return true; }),
-                      destroyQueue_.end());
+  destroyQueue_.clear();
   componentDestroyQueue_.clear();
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return !e.target; }), invokes_.end());
 }

@@ -45,8 +45,9 @@ struct SceneRequest {
   int buildIndex = -1;  ///< by index when name is empty
 };
 
-/// Builds a requested scene's objects. Throws on a scene that cannot be loaded;
-/// the engine then keeps running with an empty scene and logs the reason.
+/// Builds a requested scene's objects. Throws on a scene that cannot be loaded; the
+/// engine then logs the reason, leaves the scene empty and passes the error on to the
+/// caller of step() or loadPendingScene().
 using SceneLoader = std::function<void(Engine&, const SceneRequest&)>;
 
 /// Engine modules that must be wired into every run (e.g. the scene loader) register an
@@ -216,7 +217,7 @@ class Engine {
   void destroyComponentNow(Component& c);
   void unloadScene();
   void doLoad(const SceneRequest& req);
-  GameObject* cloneTree(const GameObject& src, Transform* parent, std::vector<std::pair<Object*, Object*>>& map);
+  GameObject* cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map);
   bool waitSatisfied(const detail::RoutineState& s) const;
 
   Clock clock_;
@@ -232,7 +233,7 @@ class Engine {
   std::vector<GameObject*> persistentRoots_;
   std::vector<Component*> order_;
   bool orderDirty_ = true;
-  std::vector<GameObject*> destroyQueue_;
+  std::vector<Ref<GameObject>> destroyQueue_;  // held safely: a scene unload may free them first
   std::vector<Component*> componentDestroyQueue_;
 
   std::vector<InvokeEntry> invokes_;
