@@ -66,11 +66,14 @@ TestCity& city() {
   return c;
 }
 
+/// Arg: build threads (0 = one per core, as the game builds).
 void BM_NavBuildCity300(benchmark::State& state) {
   TestCity& c = city();
+  engine::NavSettings s = c.settings;
+  s.buildThreads = static_cast<int>(state.range(0));
   int polys = 0, tiles = 0;
   for (auto _ : state) {
-    auto mesh = engine::NavMesh::build(c.geometry, c.settings);
+    auto mesh = engine::NavMesh::build(c.geometry, s);
     polys = mesh->polygonCount();
     tiles = mesh->tileCount();
     benchmark::DoNotOptimize(mesh);
@@ -78,7 +81,7 @@ void BM_NavBuildCity300(benchmark::State& state) {
   state.counters["tiles"] = tiles;
   state.counters["polygons"] = polys;
 }
-BENCHMARK(BM_NavBuildCity300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NavBuildCity300)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NavLoadCache(benchmark::State& state) {
   TestCity& c = city();
