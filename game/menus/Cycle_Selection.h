@@ -1,5 +1,5 @@
 #pragma once
-// The vehicle shop: one model at a time with its specification panel and name
+// The vehicle shop: one model at a time with its stats panel and name
 // plate; next wraps after the last model, previous stops at model 0. Models 1..4
 // are bought with coins or unlocked by a rewarded video and share their
 // ownership keys "Gun1".."Gun4" with the first guns; the rest are always owned.

@@ -127,9 +127,9 @@ void KRV_GunSelection::showGun(int index, int nameIndex) {
   if (index >= 0 && static_cast<size_t>(index) < GunList.size() && GunList[static_cast<size_t>(index)])
     GunList[static_cast<size_t>(index)]->gameObject().setActive(true);
   else log("KRV_GunSelection: GunList has no entry " + std::to_string(index));
-  for (auto& spec : Specifications)
-    if (spec) spec->setActive(false);
-  if (engine::GameObject* spec = menus::entry(*this, Specifications, index, "Specifications")) spec->setActive(true);
+  for (auto& sheet : Specifications)
+    if (sheet) sheet->setActive(false);
+  if (engine::GameObject* sheet = menus::entry(*this, Specifications, index, "Specifications")) sheet->setActive(true);
   if (index >= 0 && static_cast<size_t>(index) < GunsPrice.size())
     menus::setText(*this, GunPrice, "$" + std::to_string(GunsPrice[static_cast<size_t>(index)]), "GunPrice");
   else log("KRV_GunSelection: GunsPrice has no entry " + std::to_string(index));

@@ -1,5 +1,5 @@
 #pragma once
-// The gun shop: one gun of the catalogue at a time with its model, specification
+// The gun shop: one gun of the catalogue at a time with its model, stats
 // panel, name and price; arrows to step through it, a purchase with coins, and
 // play with an owned gun. Gun k is owned when "Gun" + (k + 1) holds exactly 1.
 #include <string>
@@ -77,7 +77,7 @@ class KRV_GunSelection : public engine::Component {
   void Wait();
   void LockFree();
   void UpdateUI();
-  /// Shows model, specification, price and name of gun `index` only.
+  /// Shows model, stats panel, price and name of gun `index` only.
   void showGun(int index, int nameIndex);
   void advanceLoading();
   engine::GameObject* modelHolder();

@@ -148,7 +148,7 @@ Json curtain(const std::string& name, const std::string& line, std::vector<Json>
   return node(name, fillParent(), {image({0.f, 0.f, 0.f, 0.85f})}, std::move(children), false);
 }
 
-/// A stat line of a specification panel: name, value, and a bar filled to `share` (0..1).
+/// A line of a stats panel: name, value, and a bar filled to `share` (0..1).
 Json statRow(const std::string& name, float y, const std::string& value, float share) {
   return node(name, at({0.5f, 1.f}, {0, y}, {320, 56}), {},
               {label("Name", at({0.f, 0.5f}, {70, 10}, {140, 30}), name, 22, kWhite),
@@ -223,32 +223,32 @@ Json gunModels(const Catalogue& c) {
   return file(std::move(models));
 }
 
-Json gunSpecs(const Catalogue& c) {
-  std::vector<Json> specs;
+Json gunStats(const Catalogue& c) {
+  std::vector<Json> stats;
   for (size_t k = 0; k < c.guns.size(); ++k) {
     const Gun& g = c.guns[k];
-    specs.push_back(node("Spec" + std::to_string(k), fillParent(), {image(kPanel, {}, false)},
-                         {label("Heading", at({0.5f, 1.f}, {0, -30}, {320, 40}), "SPECIFICATIONS", 24, kGold),
+    stats.push_back(node("Stats" + std::to_string(k), fillParent(), {image(kPanel, {}, false)},
+                         {label("Heading", at({0.5f, 1.f}, {0, -30}, {320, 40}), "STATS", 24, kGold),
                           statRow("Damage", -80, std::to_string(g.damage), g.damage / 100.f),
                           statRow("Fire rate", -140, std::to_string(g.fireRate) + "/s", g.fireRate / 20.f),
                           statRow("Range", -200, std::to_string(g.range) + " m", g.range / 200.f),
                           statRow("Magazine", -260, std::to_string(g.magazine), g.magazine / 100.f > 1 ? 1.f : g.magazine / 100.f)},
                          k == 0));
   }
-  return file(std::move(specs));
+  return file(std::move(stats));
 }
 
 Json vehicleShop(const Catalogue& c) {
   const std::string panel = "/Canvas/VehiclePanel";
   auto onShop = [&](const char* op) { return call(panel, "Cycle_Selection", op); };
-  std::vector<Json> models, specs, names;
-  Json carsModel = Json::array(), prices = Json::array(), specList = Json::array(), nameList = Json::array();
+  std::vector<Json> models, stats, names;
+  Json carsModel = Json::array(), prices = Json::array(), statsList = Json::array(), nameList = Json::array();
   for (size_t n = 0; n < c.vehicles.size(); ++n) {
     const Vehicle& v = c.vehicles[n];
     const std::string i = std::to_string(n);
     models.push_back(node("Model" + i, fillParent(), {image(kWhite, vehiclePicture(n), false)}, {}, n == 0));
-    specs.push_back(node("Spec" + i, fillParent(), {image(kPanel, {}, false)},
-                         {label("Heading", at({0.5f, 1.f}, {0, -30}, {320, 40}), "SPECIFICATIONS", 24, kGold),
+    stats.push_back(node("Stats" + i, fillParent(), {image(kPanel, {}, false)},
+                         {label("Heading", at({0.5f, 1.f}, {0, -30}, {320, 40}), "STATS", 24, kGold),
                           statRow("Top speed", -80, std::to_string(v.speed) + " km/h", v.speed / 250.f > 1 ? 1.f : v.speed / 250.f),
                           statRow("Handling", -140, std::to_string(v.handling), v.handling / 10.f),
                           statRow("Armour", -200, std::to_string(v.armour), v.armour / 10.f)},
@@ -257,14 +257,14 @@ Json vehicleShop(const Catalogue& c) {
     if (n != 0) names.back()["active"] = false;
     carsModel.push_back(pathRef(panel + "/Showroom/Model" + i));
     prices.push_back(v.price);
-    specList.push_back(pathRef(panel + "/Specs/Spec" + i));
+    statsList.push_back(pathRef(panel + "/Stats/Stats" + i));
     nameList.push_back(pathRef(panel + "/NamePlate/Name" + i));
   }
   Json shop = component("Cycle_Selection", Json{{"CarsBuy", pathRef(panel + "/BuyButton")},
                                                 {"watchVideoToBuy", pathRef(panel + "/WatchVideo")},
                                                 {"Cars_Model", carsModel},
                                                 {"prices", prices},
-                                                {"specification", specList},
+                                                {"specification", statsList},
                                                 {"gunnames", nameList},
                                                 {"Selectbtn", pathRef(panel + "/SelectButton")},
                                                 {"LowCashText", pathRef(panel + "/LowCash")},
@@ -286,7 +286,7 @@ Json vehicleShop(const Catalogue& c) {
                      26),
        node("Showroom", at({0.5f, 0.5f}, {-170, 40}, {400, 220}), {}, std::move(models)),
        node("NamePlate", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), {}, std::move(names)),
-       node("Specs", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, std::move(specs)),
+       node("Stats", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, std::move(stats)),
        node("LockImage", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
        label("Price", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "0", 34, kGold),
        captionButton("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), "<", kGrey, {onShop("PreviousModleBtn")}, 60),
@@ -311,11 +311,11 @@ Json vehicleShop(const Catalogue& c) {
 
 Json gunShopScene(const Catalogue& c) {
   auto onShop = [&](const char* op) { return call(kGunShop, "KRV_GunSelection", op); };
-  Json gunList = Json::array(), prices = Json::array(), specs = Json::array(), names = Json::array();
+  Json gunList = Json::array(), prices = Json::array(), stats = Json::array(), names = Json::array();
   for (size_t k = 0; k < c.guns.size(); ++k) {
     gunList.push_back(pathRef("/Canvas/Models/Gun" + std::to_string(k)));
     prices.push_back(c.guns[k].price);
-    specs.push_back(pathRef("/Canvas/Shop/Specs/Spec" + std::to_string(k)));
+    stats.push_back(pathRef("/Canvas/Shop/Stats/Stats" + std::to_string(k)));
     names.push_back(c.guns[k].name);
   }
   Json controller = plain(
@@ -333,7 +333,7 @@ Json gunShopScene(const Catalogue& c) {
                                           {"rightButton", pathRef("/Canvas/Shop/Next")},
                                           {"GunList", gunList},
                                           {"GunsPrice", prices},
-                                          {"Specifications", specs},
+                                          {"Specifications", stats},
                                           {"NameofGun", names},
                                           {"loadingslider", pathRef("/Canvas/LoadingPanel/Bar")},
                                           {"loadingtext", pathRef("/Canvas/LoadingPanel/Percent")},
@@ -355,7 +355,7 @@ Json gunShopScene(const Catalogue& c) {
              label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
        label("GunName", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), c.guns[0].name, 36, kWhite),
        label("GunPrice", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "$" + std::to_string(c.guns[0].price), 34, kGold),
-       node("Specs", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, {include("scenes/menus/gun_specs.json")}),
+       node("Stats", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, {include("scenes/menus/gun_stats.json")}),
        node("Lock", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
        node("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), {image(kGrey), button({onShop("PreviousVehicle")}, false)},
             {label("Caption", fillParent(6), "<", 60, kWhite)}),
@@ -527,7 +527,7 @@ std::map<std::string, Json> buildMenuScenes(const Catalogue& c) {
   out["scenes/KRV_MainMenu.json"] = mainMenuScene();
   out["scenes/KRV_GunSelections.json"] = gunShopScene(c);
   out["scenes/menus/gun_models.json"] = gunModels(c);
-  out["scenes/menus/gun_specs.json"] = gunSpecs(c);
+  out["scenes/menus/gun_stats.json"] = gunStats(c);
   out["scenes/menus/vehicle_shop.json"] = vehicleShop(c);
   out["scenes/KRV_LevelSelection.json"] = levelSelectionScene();
   for (int m = 0; m < 4; ++m) out[kModes[m].file] = levelPanel(m);

@@ -20,7 +20,7 @@ class GunSelectionTest : public krv::test::MenuFixture {
     shop = obj("Shop");
     holder = obj("Models");
     models.clear();
-    specs.clear();
+    sheets.clear();
     balance = text("Balance", shop);
     price = text("Price", shop);
     name = text("Name", shop);
@@ -38,9 +38,9 @@ class GunSelectionTest : public krv::test::MenuFixture {
     audio = root()->addComponent<engine::audio::AudioSource>();
     for (int k = 0; k < guns; ++k) {
       models.push_back(obj("Gun" + std::to_string(k), holder, k == 0));
-      specs.push_back(obj("Spec" + std::to_string(k), shop, k == 0));
+      sheets.push_back(obj("Stats" + std::to_string(k), shop, k == 0));
       gs->GunList.push_back(&models.back()->transform());
-      gs->Specifications.push_back(specs.back());
+      gs->Specifications.push_back(sheets.back());
       gs->GunsPrice.push_back(kPrices[k]);
       gs->NameofGun.push_back("Gun " + std::to_string(k));
     }
@@ -80,7 +80,7 @@ class GunSelectionTest : public krv::test::MenuFixture {
   KRV_GunSelection* gs = nullptr;
   GameObject *shop = nullptr, *holder = nullptr, *playButton = nullptr, *lock = nullptr, *buyButton = nullptr,
              *watchButton = nullptr, *loadingPanel = nullptr, *gunPanel = nullptr;
-  std::vector<GameObject*> models, specs;
+  std::vector<GameObject*> models, sheets;
   engine::ui::Text *balance = nullptr, *price = nullptr, *name = nullptr, *percent = nullptr;
   engine::ui::Button *left = nullptr, *right = nullptr;
   engine::ui::Slider* slider = nullptr;
@@ -126,7 +126,7 @@ TEST_F(GunSelectionTest, ArrowsStopAtBothEndsAndDisableThemselves) {
     for (int i = 0; i < c.previous; ++i) gs->PreviousVehicle();
     EXPECT_EQ(shownModel(), c.shown);
     EXPECT_EQ(KRV_GunSelection::shared().activeObjectIdx, c.shown);
-    for (size_t k = 0; k < specs.size(); ++k) EXPECT_EQ(specs[k]->activeSelf(), static_cast<int>(k) == c.shown);
+    for (size_t k = 0; k < sheets.size(); ++k) EXPECT_EQ(sheets[k]->activeSelf(), static_cast<int>(k) == c.shown);
     EXPECT_EQ(price->text, "$" + std::to_string(gs->GunsPrice[static_cast<size_t>(c.shown)]));
     EXPECT_EQ(name->text, "Gun " + std::to_string(c.shown));
     EXPECT_EQ(store().getInt("Bike"), c.shown);

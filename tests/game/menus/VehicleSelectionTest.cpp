@@ -28,7 +28,7 @@ class VehicleSelectionTest : public krv::test::MenuFixture {
     for (int n = 0; n < 6; ++n) {
       models.push_back(obj("Model" + std::to_string(n), panel, n == shown));
       cs->Cars_Model.push_back(models.back());
-      cs->specification.push_back(obj("Spec" + std::to_string(n), panel, n == shown));
+      cs->specification.push_back(obj("Stats" + std::to_string(n), panel, n == shown));
       cs->gunnames.push_back(obj("Name" + std::to_string(n), panel, n == shown));
       cs->prices.push_back(100 * n);
     }
