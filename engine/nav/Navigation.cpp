@@ -190,8 +190,10 @@ bool Navigation::addToCrowd(NavMeshAgent& a, const Vec3& onMesh) {
   p.collisionQueryRange = p.radius * 12.f;
   p.pathOptimizationRange = p.radius * 30.f;
   p.separationWeight = 2.f;
+  // No per-frame visibility shortcut: a raycast per agent and frame for little gain, the corners
+  // are string-pulled every frame anyway and the topology pass still re-plans round detours.
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                  DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+                  DT_CROWD_OPTIMIZE_TOPO;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   p.userData = &a;
