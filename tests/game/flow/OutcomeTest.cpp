@@ -203,14 +203,14 @@ TEST_F(Outcome, LowerCaseNextLeavesForLevelSelectionOnlyAtTwenty) {
 
 TEST_F(Outcome, PanelButtonsLoadTheirScenes) {
   struct Case {
-    void (GameManager::*op)();
+    const char* op;
     const char* scene;
-  } cases[] = {{&GameManager::Restart, "KRV_GamePlay"}, {&GameManager::Leave, "KRV_MainMenu"}};
+  } cases[] = {{"Restart", "KRV_GamePlay"}, {"Leave", "KRV_MainMenu"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.scene);
+    SCOPED_TRACE(c.op);
     fresh();
     scene(1, 0);
-    ((*o.gm).*c.op)();
+    ASSERT_TRUE(eng().callOperation(*o.gm, c.op));  // by name, as a panel button calls it
     frames(1);
     EXPECT_EQ(loads, std::vector<std::string>{c.scene});
   }
