@@ -123,12 +123,11 @@ void Engine::runPhase(Phase p) {
 
 void Engine::addSystem(System& system, Phase phase, int order) {
   removeSystem(system);
-  systems_.push_back({&system, phase, order, systemSeq_++});
-  std::stable_sort(systems_.begin(), systems_.end(), [](const SystemEntry& a, const SystemEntry& b) {
-    if (a.phase != b.phase) return a.phase < b.phase;
-    if (a.order != b.order) return a.order < b.order;
-    return a.seq < b.seq;
+  // Kept sorted by phase, then order, then arrival: insert after every entry that goes first.
+  auto at = std::find_if(systems_.begin(), systems_.end(), [&](const SystemEntry& e) {
+    return e.phase > phase || (e.phase == phase && e.order > order);
   });
+  systems_.insert(at, SystemEntry{&system, phase, order, systemSeq_++});
 }
 
 void Engine::removeSystem(System& system) {
