@@ -217,9 +217,11 @@ TEST_F(GunSelectionTest, LoadingBarFillsEveryFrameThenPlays) {
   EXPECT_NEAR(slider->value(), 0.5f, 0.01f);
   EXPECT_EQ(percent->text, "50%");
   EXPECT_TRUE(loads.empty());
-  seconds(5.1);
-  EXPECT_FALSE(gs->loadcheck);
-  EXPECT_EQ(percent->text, "100%");
+  seconds(4.9);
+  EXPECT_TRUE(gs->loadcheck);
+  EXPECT_EQ(percent->text, "99%");
+  EXPECT_TRUE(loads.empty());
+  seconds(0.2);  // full: play, and the screen goes with its scene
   EXPECT_EQ(loads, std::vector<std::string>{"KRV_GamePlay"});
 }
 
@@ -237,20 +239,19 @@ TEST_F(GunSelectionTest, FullBarOnALockedGunTriesToBuyInsteadOfPlaying) {
 
 TEST_F(GunSelectionTest, WaysOutLoadAfterTheirDelays) {
   struct Case {
-    void (KRV_GunSelection::*op)();
-    const char* name;
+    const char* op;
     double delay;
     const char* scene;
   };
-  const Case cases[] = {{&KRV_GunSelection::Back, "Back", 3, "KRV_MainMenu"},
-                        {&KRV_GunSelection::gotomap, "gotomap", 3, "KRV_LevelSelection"},
-                        {&KRV_GunSelection::Bact_To_MainMenu, "Bact_To_MainMenu", 0, "KRV_MainMenu"}};
+  const Case cases[] = {{"Back", 3, "KRV_MainMenu"},
+                        {"gotomap", 3, "KRV_LevelSelection"},
+                        {"Bact_To_MainMenu", 0, "KRV_MainMenu"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.op);
     restart();
     buildShop();
     goLive();
-    (gs->*c.op)();
+    press(*gs, c.op);
     EXPECT_TRUE(loadingPanel->activeSelf());
     if (c.delay > 0) {
       seconds(c.delay - 0.05);

@@ -174,12 +174,12 @@ TEST_F(LevelSelectionTest, SquadVideoOnLevelSevenUnlocksEightAndGoesNoFurther) {
 TEST_F(LevelSelectionTest, VideoUnlockInOtherModesKeepsTheOldHighlight) {
   struct Case {
     int mode;
-    void (KR_LevelSelection::*op)();
+    const char* op;
     const char* key;
   };
-  const Case cases[] = {{2, &KR_LevelSelection::LoadRewardedLevelsRobbery, "CLevel2"},
-                        {3, &KR_LevelSelection::LoadRewardedLevelsInvestigation, "CLevel3"},
-                        {4, &KR_LevelSelection::LoadRewardedLevelsMafia, "CLevel4"}};
+  const Case cases[] = {{2, "LoadRewardedLevelsRobbery", "CLevel2"},
+                        {3, "LoadRewardedLevelsInvestigation", "CLevel3"},
+                        {4, "LoadRewardedLevelsMafia", "CLevel4"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     restart();
@@ -188,7 +188,7 @@ TEST_F(LevelSelectionTest, VideoUnlockInOtherModesKeepsTheOldHighlight) {
     store().setInt(c.key, 3);
     buildScreen();
     goLive();
-    (screen->*c.op)();
+    press(*screen, c.op);
     watchRewardedVideo();
     EXPECT_EQ(store().getInt(c.key), 4);
     EXPECT_EQ(unlockedLevels(c.mode), (std::vector<int>{0, 1, 2, 3, 4}));
@@ -222,19 +222,19 @@ TEST_F(LevelSelectionTest, UnlockKeyPastTheLastLevelStopsAtTheLastEntry) {
 
 TEST_F(LevelSelectionTest, LevelButtonRecordsTheLevelAndPlaysSevenSecondsLater) {
   struct Case {
-    void (KR_LevelSelection::*op)(int);
+    const char* op;
     const char* key;
   };
-  const Case cases[] = {{&KR_LevelSelection::selectlevel, "currentlevel"},
-                        {&KR_LevelSelection::selectlevel1, "currentlevel1"},
-                        {&KR_LevelSelection::selectlevel2, "currentlevel2"},
-                        {&KR_LevelSelection::selectlevel3, "currentlevel3"}};
+  const Case cases[] = {{"selectlevel", "currentlevel"},
+                        {"selectlevel1", "currentlevel1"},
+                        {"selectlevel2", "currentlevel2"},
+                        {"selectlevel3", "currentlevel3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     restart();
     buildScreen();
     goLive();
-    (screen->*c.op)(3);
+    press(*screen, c.op, 3);
     EXPECT_EQ(store().getInt(c.key), 3);
     EXPECT_TRUE(loading->activeSelf());
     seconds(7 - 0.05);

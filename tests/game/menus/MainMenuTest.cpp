@@ -161,24 +161,23 @@ TEST_F(MainMenuTest, RewardEarnedAfterTheMenuIsGoneStillPaysTheCoins) {
 }
 
 struct Transition {
-  void (KRV_MainMenu::*op)();
-  const char* name;
+  const char* op;
   double delay;  // seconds
   const char* scene;
 };
 
 TEST_F(MainMenuTest, EachWayOutLoadsItsSceneAfterItsDelay) {
   const Transition cases[] = {
-      {&KRV_MainMenu::play, "play", 3, "KRV_GunSelections"},
-      {&KRV_MainMenu::map, "map", 0, "KRV_LevelSelection"},
-      {&KRV_MainMenu::Home, "Home", 0, "KRV_MainMenu"},
+      {"play", 3, "KRV_GunSelections"},
+      {"map", 0, "KRV_LevelSelection"},
+      {"Home", 0, "KRV_MainMenu"},
   };
   for (const Transition& t : cases) {
-    SCOPED_TRACE(t.name);
+    SCOPED_TRACE(t.op);
     restart();
     buildMenu();
     goLive();
-    (menu->*t.op)();
+    press(*menu, t.op);
     if (t.delay > 0) {
       EXPECT_TRUE(loading->activeSelf());
       seconds(t.delay - 0.05);
@@ -215,19 +214,17 @@ TEST_F(MainMenuTest, ExitPanelSwapsWithTheMenuAndYesQuits) {
 
 TEST_F(MainMenuTest, LinksOpenTheConfiguredAddresses) {
   struct Case {
-    void (KRV_MainMenu::*op)();
+    const char* op;
     const char* setting;
   };
-  const Case cases[] = {{&KRV_MainMenu::MoreApp, "developerPage"},
-                        {&KRV_MainMenu::Rateus, "storePage"},
-                        {&KRV_MainMenu::PrivacyCall, "privacyPolicy"}};
+  const Case cases[] = {{"MoreApp", "developerPage"}, {"Rateus", "storePage"}, {"PrivacyCall", "privacyPolicy"}};
   buildMenu();
   goLive();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     const engine::Json& links = eng().settings("links");
     ASSERT_TRUE(links.contains(c.setting));
-    (menu->*c.op)();
+    press(*menu, c.op);
     ASSERT_FALSE(eng().device().openedLinks().empty());
     EXPECT_EQ(eng().device().openedLinks().back(), links[c.setting].get<std::string>());
   }

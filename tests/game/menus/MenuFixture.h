@@ -54,6 +54,17 @@ class MenuFixture : public EngineFixture {
     frames(1);
   }
 
+  /// Calls a public operation by the name a button binds, as a tap on that button would.
+  void press(engine::Component& c, const std::string& operation) {
+    ASSERT_TRUE(eng().callOperation(c, operation)) << "no public operation " << operation;
+  }
+  void press(engine::Component& c, const std::string& operation, int argument) {
+    engine::OpArg arg;
+    arg.kind = engine::ArgKind::Int;
+    arg.intValue = argument;
+    ASSERT_TRUE(eng().callOperation(c, operation, arg)) << "no public operation " << operation;
+  }
+
   /// Destroys the screen (as leaving its scene would); the next obj() starts a new one.
   void dropScreen() {
     if (root_) eng().destroy(root_);

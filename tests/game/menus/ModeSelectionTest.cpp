@@ -39,11 +39,10 @@ class ModeSelectionTest : public krv::test::MenuFixture {
 };
 
 struct ModeButton {
-  void (vornENV::*op)();
+  const char* op;
   int mode;
 };
-const ModeButton kModeButtons[] = {
-    {&vornENV::Envbtn1, 1}, {&vornENV::Envbtn2, 2}, {&vornENV::Envbtn3, 3}, {&vornENV::Envbtn4, 4}};
+const ModeButton kModeButtons[] = {{"Envbtn1", 1}, {"Envbtn2", 2}, {"Envbtn3", 3}, {"Envbtn4", 4}};
 
 TEST_F(ModeSelectionTest, ModeButtonRecordsTheModeAndOpensItsPanelSevenSecondsLater) {
   for (const ModeButton& b : kModeButtons) {
@@ -52,7 +51,7 @@ TEST_F(ModeSelectionTest, ModeButtonRecordsTheModeAndOpensItsPanelSevenSecondsLa
     startAds();
     buildPanel();
     goLive();
-    (panel->*b.op)();
+    press(*panel, b.op);
     EXPECT_EQ(store().getInt("mode"), b.mode);
     EXPECT_FALSE(modes->activeSelf());
     EXPECT_TRUE(loading->activeSelf());
@@ -122,13 +121,13 @@ TEST_F(ModeSelectionTest, OverlaysOfUnlockedModesAreHiddenAtStart) {
 }
 
 struct Unlock {
-  void (vornENV::*op)();
+  const char* op;
   const char* key;
   int overlay;
 };
-const Unlock kUnlocks[] = {{&vornENV::ModeUnlockWatchVideo, "Mode1Button", 0},
-                           {&vornENV::Mode2UnlockWatchVideo, "Mode2Button", 1},
-                           {&vornENV::Mode3UnlockWatchVideo, "Mode3Button", 2}};
+const Unlock kUnlocks[] = {{"ModeUnlockWatchVideo", "Mode1Button", 0},
+                           {"Mode2UnlockWatchVideo", "Mode2Button", 1},
+                           {"Mode3UnlockWatchVideo", "Mode3Button", 2}};
 
 TEST_F(ModeSelectionTest, WatchedVideoUnlocksItsModeForGood) {
   for (const Unlock& u : kUnlocks) {
@@ -137,7 +136,7 @@ TEST_F(ModeSelectionTest, WatchedVideoUnlocksItsModeForGood) {
     startAds();
     buildPanel();
     goLive();
-    (panel->*u.op)();
+    press(*panel, u.op);
     EXPECT_TRUE(loading->activeSelf());
     seconds(7 - 0.05);
     EXPECT_EQ(net().showing(), nullptr);

@@ -284,20 +284,17 @@ TEST_F(VehicleSelectionTest, SelectModeRecordsGunTwoAndPlaysThreeSecondsLater) {
 
 TEST_F(VehicleSelectionTest, LeavingTheScreenCancelsWhatIsPending) {
   struct Case {
-    void (Cycle_Selection::*op)();
-    const char* name;
+    const char* op;
   };
-  const Case cases[] = {{&Cycle_Selection::selectmode, "selectmode"},
-                        {&Cycle_Selection::gotomap, "gotomap"},
-                        {&Cycle_Selection::LoadVideoCoins, "LoadVideoCoins"}};
+  const Case cases[] = {{"selectmode"}, {"gotomap"}, {"LoadVideoCoins"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.op);
     restart();
     startAds();
     store().setInt("selectbike", 4);
     buildShop(4);
     goLive();
-    (cs->*c.op)();
+    press(*cs, c.op);
     seconds(2);
     panel->setActive(false);
     EXPECT_EQ(store().getInt("CarVehicle"), 4);
