@@ -184,18 +184,18 @@ NavGeometry NavGeometry::fromScene(Engine& engine, const NavSettings& settings) 
     if (onMovingObject(go)) continue;
 
     const Transform& t = c->transform();
-    ShapeSpec s = c->shapeSpec();
+    ShapeDesc s = c->shapeDesc();
     Vec3 scale = t.lossyScale(), sc = glm::abs(scale);
     Quat rot = t.rotation();
     Vec3 center = t.position() + rot * (s.center * scale);
     switch (s.kind) {
-      case ShapeSpec::Kind::Box:
+      case ShapeDesc::Kind::Box:
         g.addBox(center, rot, glm::abs(s.size) * sc);
         break;
-      case ShapeSpec::Kind::Sphere:
+      case ShapeDesc::Kind::Sphere:
         g.addSphere(center, std::fabs(s.size.x) * std::max({sc.x, sc.y, sc.z}));
         break;
-      case ShapeSpec::Kind::Capsule: {
+      case ShapeDesc::Kind::Capsule: {
         int axis = s.direction >= 0 && s.direction <= 2 ? s.direction : 1;
         float across = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
         float radius = std::fabs(s.size.x) * across;

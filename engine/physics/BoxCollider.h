@@ -9,7 +9,7 @@ class BoxCollider : public Collider {
   Vec3 center{0.f};  ///< local, metres
   Vec3 size{1.f};    ///< full size on each local axis, metres
 
-  ShapeSpec shapeSpec() const override { return {ShapeSpec::Kind::Box, center, size, 1}; }
+  ShapeDesc shapeDesc() const override { return {ShapeDesc::Kind::Box, center, size, 1}; }
 };
 
 }  // namespace engine

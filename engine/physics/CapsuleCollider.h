@@ -13,8 +13,8 @@ class CapsuleCollider : public Collider {
   float height = 2.f;   ///< metres, end to end
   int direction = 1;    ///< axis: 0 = x, 1 = y, 2 = z
 
-  ShapeSpec shapeSpec() const override {
-    return {ShapeSpec::Kind::Capsule, center, Vec3(radius, height, 0.f), direction};
+  ShapeDesc shapeDesc() const override {
+    return {ShapeDesc::Kind::Capsule, center, Vec3(radius, height, 0.f), direction};
   }
 };
 

@@ -30,8 +30,8 @@ class CharacterMover : public Collider {
   /// What the last move achieved, metres per second of game time (zero for a frame of no time).
   Vec3 velocity() const { return velocity_; }
 
-  ShapeSpec shapeSpec() const override {
-    return {ShapeSpec::Kind::Capsule, center, Vec3(radius, height, 0.f), 1};
+  ShapeDesc shapeDesc() const override {
+    return {ShapeDesc::Kind::Capsule, center, Vec3(radius, height, 0.f), 1};
   }
 
  private:

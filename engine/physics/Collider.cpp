@@ -41,7 +41,7 @@ void Collider::sendTriggerEnter(Collider& other) {
 
 Bounds Collider::bounds() const {
   const Transform& t = transform();
-  ShapeSpec s = shapeSpec();
+  ShapeDesc s = shapeDesc();
   Vec3 scale = t.lossyScale();
   Vec3 sc = glm::abs(scale);
   Quat rot = t.rotation();
@@ -50,13 +50,13 @@ Bounds Collider::bounds() const {
   glm::mat3 r = glm::mat3_cast(rot);
   glm::mat3 ar(glm::abs(r[0]), glm::abs(r[1]), glm::abs(r[2]));
   switch (s.kind) {
-    case ShapeSpec::Kind::Box:
+    case ShapeDesc::Kind::Box:
       b.extents = ar * (glm::abs(s.size) * sc * 0.5f);
       break;
-    case ShapeSpec::Kind::Sphere:
+    case ShapeDesc::Kind::Sphere:
       b.extents = Vec3(std::fabs(s.size.x) * std::max({sc.x, sc.y, sc.z}));
       break;
-    case ShapeSpec::Kind::Capsule: {
+    case ShapeDesc::Kind::Capsule: {
       int axis = s.direction >= 0 && s.direction <= 2 ? s.direction : 1;
       float across = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
       float radius = std::fabs(s.size.x) * across;

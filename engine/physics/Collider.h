@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/physics/Bounds.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDesc.h"
 
 namespace engine {
 
@@ -28,7 +28,7 @@ class Collider : public Component {
   /// World-space box around the shape, from the current transform.
   Bounds bounds() const;
   /// The shape in local units, before world scale.
-  virtual ShapeSpec shapeSpec() const = 0;
+  virtual ShapeDesc shapeDesc() const = 0;
   /// In the physics world right now.
   bool registered() const { return body_ != nullptr; }
   /// Never changes for this collider; used to key ignored pairs.

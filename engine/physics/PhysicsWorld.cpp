@@ -14,7 +14,7 @@ namespace detail {
 /// A collider's presence in the Bullet world.
 /// The shape in world size, for exact ray tests (Bullet's general convex ray test is slower).
 struct RayShape {
-  ShapeSpec::Kind kind = ShapeSpec::Kind::Sphere;
+  ShapeDesc::Kind kind = ShapeDesc::Kind::Sphere;
   btVector3 half{0, 0, 0};  // box half extents, metres
   float radius = 0;          // sphere and capsule, metres
   float halfSegment = 0;     // capsule: centre to each cap's centre, metres
@@ -27,7 +27,7 @@ struct PhysicsBody {
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
   uint64_t version = 0;  // transform version the pose was taken at
-  ShapeSpec spec;
+  ShapeDesc spec;
   Vec3 scale{1.f};
   size_t index = 0;  // in Impl::bodies
   bool trigger = false;
@@ -52,30 +52,30 @@ float sane(float v) { return std::isfinite(v) ? std::fabs(v) : 0.f; }
 uint64_t pairKeyLo(const Collider& a, const Collider& b) { return std::min(a.id(), b.id()); }
 uint64_t pairKeyHi(const Collider& a, const Collider& b) { return std::max(a.id(), b.id()); }
 
-std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s, const Vec3& scale, detail::RayShape& ray) {
+std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s, const Vec3& scale, detail::RayShape& ray) {
   Vec3 sc(sane(scale.x), sane(scale.y), sane(scale.z));
   switch (s.kind) {
-    case ShapeSpec::Kind::Box: {
+    case ShapeDesc::Kind::Box: {
       Vec3 half(std::max(sane(s.size.x) * sc.x * 0.5f, kMinSize), std::max(sane(s.size.y) * sc.y * 0.5f, kMinSize),
                 std::max(sane(s.size.z) * sc.z * 0.5f, kMinSize));
-      ray = {ShapeSpec::Kind::Box, toBt(half), 0.f, 0.f, 1};
+      ray = {ShapeDesc::Kind::Box, toBt(half), 0.f, 0.f, 1};
       auto box = std::make_unique<btBoxShape>(toBt(half));
       box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
       return box;
     }
-    case ShapeSpec::Kind::Sphere: {
+    case ShapeDesc::Kind::Sphere: {
       float r = std::max(sane(s.size.x) * std::max({sc.x, sc.y, sc.z}), kMinSize);
-      ray = {ShapeSpec::Kind::Sphere, {0, 0, 0}, r, 0.f, 1};
+      ray = {ShapeDesc::Kind::Sphere, {0, 0, 0}, r, 0.f, 1};
       return std::make_unique<btSphereShape>(r);
     }
-    case ShapeSpec::Kind::Capsule: {
+    case ShapeDesc::Kind::Capsule: {
       int axis = s.direction >= 0 && s.direction <= 2 ? s.direction : 1;
       float across = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
       float r = std::max(sane(s.size.x) * across, kMinSize);
       float cylinder = sane(s.size.y) * sc[axis] - 2.f * r;
-      ray = {ShapeSpec::Kind::Capsule, {0, 0, 0}, r, std::max(0.f, cylinder * 0.5f), axis};
+      ray = {ShapeDesc::Kind::Capsule, {0, 0, 0}, r, std::max(0.f, cylinder * 0.5f), axis};
       if (cylinder <= kMinSize) {
-        ray.kind = ShapeSpec::Kind::Sphere;
+        ray.kind = ShapeDesc::Kind::Sphere;
         return std::make_unique<btSphereShape>(r);
       }
       if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
@@ -83,7 +83,7 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s, const Vec3& scal
       return std::make_unique<btCapsuleShape>(r, cylinder);
     }
   }
-  ray = {ShapeSpec::Kind::Sphere, {0, 0, 0}, kMinSize, 0.f, 1};
+  ray = {ShapeDesc::Kind::Sphere, {0, 0, 0}, kMinSize, 0.f, 1};
   return std::make_unique<btSphereShape>(kMinSize);
 }
 
@@ -107,7 +107,7 @@ bool rayBody(const PhysicsBody& b, const btVector3& from, const btVector3& dir, 
   btVector3 d = dir * basis;
   const detail::RayShape& s = b.ray;
   switch (s.kind) {
-    case ShapeSpec::Kind::Box: {
+    case ShapeDesc::Kind::Box: {
       float tNear = -BT_LARGE_FLOAT, tFar = BT_LARGE_FLOAT;
       int axis = 0;
       for (int i = 0; i < 3; ++i) {
@@ -132,12 +132,12 @@ bool rayBody(const PhysicsBody& b, const btVector3& from, const btVector3& dir, 
       normal = basis * n;
       return true;
     }
-    case ShapeSpec::Kind::Sphere: {
+    case ShapeDesc::Kind::Sphere: {
       if (!raySphere(o, d, s.radius, t) || t > maxLen) return false;
       normal = basis * ((o + d * t) / s.radius);
       return true;
     }
-    case ShapeSpec::Kind::Capsule: {
+    case ShapeDesc::Kind::Capsule: {
       const int a = s.axis;
       const float h = s.halfSegment, r = s.radius;
       // Inside when nearer than the radius to the segment.
@@ -229,7 +229,7 @@ struct PhysicsWorld::Impl {
     const Transform* transform;
     const Collider* collider;
     uint64_t version;
-    ShapeSpec spec;
+    ShapeDesc spec;
     bool trigger;
   };
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
@@ -267,7 +267,7 @@ struct PhysicsWorld::Impl {
 
   void takePose(PhysicsBody& b) {
     Transform& t = b.collider->transform();
-    ShapeSpec spec = b.collider->shapeSpec();
+    ShapeDesc spec = b.collider->shapeDesc();
     Vec3 scale = t.lossyScale();
     Quat rot = t.rotation();
     Vec3 pos = t.position() + rot * (spec.center * scale);
@@ -284,7 +284,7 @@ struct PhysicsWorld::Impl {
   }
 
   bool stale(const PhysicsBody& b) const {
-    return b.collider->transform().version() != b.version || !(b.collider->shapeSpec() == b.spec);
+    return b.collider->transform().version() != b.version || !(b.collider->shapeDesc() == b.spec);
   }
 
   void syncFresh() {
@@ -497,7 +497,7 @@ void PhysicsWorld::syncTransforms() {
   const size_t n = m.watch.size();
   for (size_t i = 0; i < n; ++i) {
     Impl::Watch& w = m.watch[i];
-    if (w.transform->version() != w.version || !(w.collider->shapeSpec() == w.spec)) {
+    if (w.transform->version() != w.version || !(w.collider->shapeDesc() == w.spec)) {
       PhysicsBody& b = *m.bodies[i];
       m.takePose(b);
       w.version = b.version;

@@ -10,7 +10,7 @@ class SphereCollider : public Collider {
   Vec3 center{0.f};    ///< local, metres
   float radius = 0.5f;  ///< metres
 
-  ShapeSpec shapeSpec() const override { return {ShapeSpec::Kind::Sphere, center, Vec3(radius, 0.f, 0.f), 1}; }
+  ShapeDesc shapeDesc() const override { return {ShapeDesc::Kind::Sphere, center, Vec3(radius, 0.f, 0.f), 1}; }
 };
 
 }  // namespace engine

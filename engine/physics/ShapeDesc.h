@@ -4,14 +4,14 @@
 
 namespace engine {
 
-struct ShapeSpec {
+struct ShapeDesc {
   enum class Kind : int { Box, Sphere, Capsule };
   Kind kind = Kind::Box;
   Vec3 center{0.f};  ///< local, metres before scale
   Vec3 size{1.f};    ///< box: full size; sphere: x = radius; capsule: x = radius, y = height (caps included)
   int direction = 1;  ///< capsule axis 0/1/2 = x/y/z
 
-  bool operator==(const ShapeSpec&) const = default;
+  bool operator==(const ShapeDesc&) const = default;
 };
 
 }  // namespace engine
