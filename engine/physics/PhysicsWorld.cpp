@@ -27,7 +27,7 @@ struct PhysicsBody {
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
   uint64_t version = 0;  // transform version the pose was taken at
-  ShapeDesc spec;
+  ShapeDesc desc;
   Vec3 scale{1.f};
   size_t index = 0;  // in Impl::bodies
   bool trigger = false;
@@ -229,7 +229,7 @@ struct PhysicsWorld::Impl {
     const Transform* transform;
     const Collider* collider;
     uint64_t version;
-    ShapeDesc spec;
+    ShapeDesc desc;
     bool trigger;
   };
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
@@ -267,16 +267,16 @@ struct PhysicsWorld::Impl {
 
   void takePose(PhysicsBody& b) {
     Transform& t = b.collider->transform();
-    ShapeDesc spec = b.collider->shapeDesc();
+    ShapeDesc desc = b.collider->shapeDesc();
     Vec3 scale = t.lossyScale();
     Quat rot = t.rotation();
-    Vec3 pos = t.position() + rot * (spec.center * scale);
+    Vec3 pos = t.position() + rot * (desc.center * scale);
     b.version = t.version();
     if (!finite(pos) || !std::isfinite(rot.x + rot.y + rot.z + rot.w)) return;  // keep the last good pose
-    if (!b.shape || !(spec == b.spec) || scale != b.scale) {
-      b.shape = makeShape(spec, scale, b.ray);
+    if (!b.shape || !(desc == b.desc) || scale != b.scale) {
+      b.shape = makeShape(desc, scale, b.ray);
       b.object.setCollisionShape(b.shape.get());
-      b.spec = spec;
+      b.desc = desc;
       b.scale = scale;
     }
     b.object.setWorldTransform(btTransform(toBt(rot), toBt(pos)));
@@ -284,7 +284,7 @@ struct PhysicsWorld::Impl {
   }
 
   bool stale(const PhysicsBody& b) const {
-    return b.collider->transform().version() != b.version || !(b.collider->shapeDesc() == b.spec);
+    return b.collider->transform().version() != b.version || !(b.collider->shapeDesc() == b.desc);
   }
 
   void syncFresh() {
@@ -294,7 +294,7 @@ struct PhysicsWorld::Impl {
   void retake(PhysicsBody& b) {
     takePose(b);
     watch[b.index].version = b.version;
-    watch[b.index].spec = b.spec;
+    watch[b.index].desc = b.desc;
   }
 
   /// Calls f(body) for every body whose tree box overlaps lo..hi.
@@ -454,7 +454,7 @@ void PhysicsWorld::add(Collider& c) {
   b.trigger = c.isTrigger;
   if (b.trigger) impl_->triggers.push_back(&b);
   impl_->fresh.push_back(&b);
-  impl_->watch.push_back({&c.transform(), &c, b.version, b.spec, b.trigger});
+  impl_->watch.push_back({&c.transform(), &c, b.version, b.desc, b.trigger});
   impl_->bodies.push_back(std::move(body));
   c.body_ = &b;
   c.world_ = this;
@@ -497,11 +497,11 @@ void PhysicsWorld::syncTransforms() {
   const size_t n = m.watch.size();
   for (size_t i = 0; i < n; ++i) {
     Impl::Watch& w = m.watch[i];
-    if (w.transform->version() != w.version || !(w.collider->shapeDesc() == w.spec)) {
+    if (w.transform->version() != w.version || !(w.collider->shapeDesc() == w.desc)) {
       PhysicsBody& b = *m.bodies[i];
       m.takePose(b);
       w.version = b.version;
-      w.spec = b.spec;
+      w.desc = b.desc;
     }
     if (w.collider->isTrigger != w.trigger) {
       PhysicsBody& b = *m.bodies[i];

@@ -4,7 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/engine/anim/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

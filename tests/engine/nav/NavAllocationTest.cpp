@@ -4,7 +4,7 @@
 
 #include <DetourAlloc.h>
 
-#include "tests/engine/anim/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/engine/nav/NavFixture.h"
 
 namespace krv::test {
