@@ -1,0 +1,38 @@
+#pragma once
+// Draws the UI: world-space canvases inside a camera's view, then the screen-space canvases,
+// the mini-map, the on-screen touch controls, the ad network's views and full-screen ads,
+// and a one-line message (e.g. a scene that failed to load) on top.
+#include <string>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
+#include "host/window/Gl.h"
+
+namespace host::window {
+
+class UiRenderer {
+ public:
+  explicit UiRenderer(gl::TextureCache& textures);
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  /// World-space canvases seen by `camera` (depth-tested against the meshes already drawn).
+  void drawWorldCanvases(engine::Engine& engine, const engine::Camera& camera, const engine::Mat4& viewProjection);
+  /// Everything on the screen plane, for a framebuffer of `framebufferPixels` (width, height).
+  void drawScreen(engine::Engine& engine, engine::Vec2 framebufferPixels);
+
+  /// A press at `pixels` (from the lower-left corner, y up) while a full-screen ad is showing:
+  /// true when the ad overlay took it (its close control closes the ad; the rest of the card
+  /// swallows the press, so nothing under the ad is tapped).
+  bool adOverlayPress(engine::Engine& engine, engine::Vec2 pixels, engine::Vec2 framebufferPixels);
+
+  /// A line shown at the top of the screen until replaced; empty hides it.
+  void setMessage(std::string line);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace host::window
