@@ -287,6 +287,40 @@ class Runner {
 
 }  // namespace
 
+int runScript(engine::Engine& engine, std::istream& in, const std::string& name, const ScriptHost& host,
+              std::ostream& out, std::ostream& err) {
+  SimOptions o;
+  o.dt = host.dt;
+  Runner runner(engine, o, out, err);
+  if (host.stepFrame) runner.ctx().stepFrame = host.stepFrame;
+
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    runner.ctx().line = lineNo;
+    try {
+      Args words = splitWords(line);
+      if (words.empty()) continue;
+      if (int status = runner.run(words)) return status;
+      if (engine.device().quitRequested()) {
+        err << "line " << lineNo << ": the game quit\n";
+        return 0;
+      }
+    } catch (const Runner::LoadError& e) {
+      err << name << ":" << lineNo << ": scene load failed: " << e.what() << '\n';
+      return 2;
+    } catch (const ScriptError& e) {
+      err << name << ":" << lineNo << ": " << e.what() << '\n';
+      return 2;
+    } catch (const std::exception& e) {
+      err << name << ":" << lineNo << ": " << e.what() << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   std::ifstream in(o.script);
   if (!in) {
@@ -309,33 +343,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   device->setSystemMemoryMB(o.memoryMB);
   cfg.device = std::move(device);
   engine::Engine engine(std::move(cfg));
-  Runner runner(engine, o, out, err);
-
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    runner.ctx().line = lineNo;
-    try {
-      Args words = splitWords(line);
-      if (words.empty()) continue;
-      if (int status = runner.run(words)) return status;
-      if (engine.device().quitRequested()) {
-        err << "line " << lineNo << ": the game quit\n";
-        return 0;
-      }
-    } catch (const Runner::LoadError& e) {
-      err << o.script << ":" << lineNo << ": scene load failed: " << e.what() << '\n';
-      return 2;
-    } catch (const ScriptError& e) {
-      err << o.script << ":" << lineNo << ": " << e.what() << '\n';
-      return 2;
-    } catch (const std::exception& e) {
-      err << o.script << ":" << lineNo << ": " << e.what() << '\n';
-      return 2;
-    }
-  }
-  return 0;
+  ScriptHost host;
+  host.dt = o.dt;
+  return runScript(engine, in, o.script, host, out, err);
 }
 
 }  // namespace host::sim
