@@ -97,6 +97,8 @@ class AdNetwork : public System {
   const AdView* view(AdFormat format, std::string_view adUnitId) const;
   /// Any banner (or rectangle) is on screen.
   bool anyVisible(AdFormat format) const;
+  /// Every banner and rectangle created so far, visible or not (the window host draws the visible ones).
+  const std::vector<AdView>& views() const { return views_; }
 
   // ---- what AdsSdk asks ----
   void setListener(Listener* listener) { listener_ = listener; }

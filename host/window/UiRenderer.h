@@ -2,6 +2,11 @@
 // Draws the UI: world-space canvases inside a camera's view, then the screen-space canvases,
 // the mini-map, the on-screen touch controls, the ad network's views and full-screen ads,
 // and a one-line message (e.g. a scene that failed to load) on top.
+//
+// Everything goes through one batching Painter. GL state on return: blending off, culling off,
+// depth writes on, program and vertex array 0; depth testing on after drawWorldCanvases (the
+// 3D pass goes on) and off after drawScreen. Viewport, framebuffer and depth function are left alone.
+// Texts without a font use DejaVu Sans Bold, baked per pixel size.
 #include <string>
 
 #include "engine/camera/Camera.h"
