@@ -19,9 +19,8 @@ namespace {
 
 constexpr float kMaxPitch = 3.f;   // the engine's own range; AL would take more
 constexpr float kMinPitch = 0.01f; // below this the voice holds still (pitch 0 freezes it)
-// The mixer runs ahead of the engine's clock by its latency, so small differences between
-// the engine's playback time and AL's are normal; only a real jump (setTime) moves AL.
-constexpr double kSeekTolerance = 0.25;  // seconds
+// The engine's playback time moves on by elapsed × pitch each update; a larger step is a jump.
+constexpr double kSeekTolerance = 0.02;  // seconds
 // A clip end reported by the engine lets AL play the last few milliseconds it has not mixed
 // yet instead of clipping them; anything longer than this is stopped at once.
 constexpr double kDrainLimit = 0.1;  // seconds
@@ -171,21 +170,23 @@ void OpenAlBackend::voiceStarted(VoiceId id, const std::shared_ptr<const AudioCl
     apply(*s, p);
     startPlaying(*s, p);
   } catch (const std::exception& e) {
-    if (!(loggedKinds_ & kInternal)) {
-      loggedKinds_ |= kInternal;
-      log_.write(std::string("sound: a voice could not start: ") + e.what());
-    }
+    internalError(e);
   }
 }
 
-void OpenAlBackend::voiceUpdated(VoiceId id, const VoiceParams& p, double) {
+void OpenAlBackend::voiceUpdated(VoiceId id, const VoiceParams& p, double elapsed) {
   Slot* s = find(id);
   if (!s) return;
   const double length = s->clip->length();
   if (s->clip->channels == 2) {
     // A stereo clip plays as recorded in 2D and downmixed when positioned; a change of mind
     // mid-play needs the other buffer, which AL only swaps on a stopped source.
-    const ALuint want = bufferFor(s->clip, positioned(p));
+    ALuint want = 0;
+    try {
+      want = bufferFor(s->clip, positioned(p));
+    } catch (const std::exception& e) {
+      internalError(e);
+    }
     if (want && want != s->buffer) {
       alSourceRewind(s->source);
       alSourcei(s->source, AL_BUFFER, static_cast<ALint>(want));
@@ -208,13 +209,17 @@ void OpenAlBackend::voiceUpdated(VoiceId id, const VoiceParams& p, double) {
   }
   if (!p.loop && p.time >= length - 1e-6) {
     s->ending = true;
-    return;
+  } else if (std::isfinite(p.time) && std::isfinite(elapsed)) {
+    // Playback time that does not follow on from the last update was set (setTime): AL jumps too.
+    const double rate = std::isnan(p.pitch) ? 1.0 : std::clamp(static_cast<double>(p.pitch), 0.0, double{kMaxPitch});
+    double expected = s->time + std::max(elapsed, 0.0) * rate;
+    const double now = clipOffset(p, length);
+    if (p.loop && length > 0) expected = std::fmod(expected, length);
+    double jump = std::abs(now - expected);
+    if (p.loop && length > 0) jump = std::min(jump, length - jump);
+    if (jump > kSeekTolerance) alSourcef(s->source, AL_SEC_OFFSET, static_cast<ALfloat>(now));
+    s->time = now;
   }
-  ALfloat at = 0.f;
-  alGetSourcef(s->source, AL_SEC_OFFSET, &at);
-  double off = std::abs(clipOffset(p, length) - static_cast<double>(at));
-  if (p.loop && length > 0) off = std::min(off, length - off);
-  if (off > kSeekTolerance) alSourcef(s->source, AL_SEC_OFFSET, static_cast<ALfloat>(clipOffset(p, length)));
   failed("updating a voice", kSettings);
 }
 
@@ -335,6 +340,7 @@ void OpenAlBackend::release(Slot& s) {
   s.gain = 0.f;
   s.paused = false;
   s.ending = false;
+  s.time = 0.0;
 }
 
 void OpenAlBackend::apply(Slot& s, const VoiceParams& p) {
@@ -343,6 +349,8 @@ void OpenAlBackend::apply(Slot& s, const VoiceParams& p) {
   alSourcef(src, AL_GAIN, s.gain);
   if (const float pitch = pitchOf(p); pitch > 0.f) alSourcef(src, AL_PITCH, pitch);
   alSourcei(src, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+  // OpenAL has no blend between 2D and 3D: any spatial blend above 0 places the voice fully.
+  // Without velocities there is no Doppler shift, whatever dopplerLevel says.
   if (positioned(p)) {
     alSourcei(src, AL_SOURCE_RELATIVE, AL_FALSE);
     if (finite(p.position)) alSource3f(src, AL_POSITION, p.position.x, p.position.y, -p.position.z);
@@ -365,7 +373,8 @@ void OpenAlBackend::apply(Slot& s, const VoiceParams& p) {
 }
 
 void OpenAlBackend::startPlaying(Slot& s, const VoiceParams& p) {
-  alSourcef(s.source, AL_SEC_OFFSET, static_cast<ALfloat>(clipOffset(p, s.clip->length())));
+  s.time = clipOffset(p, s.clip->length());
+  alSourcef(s.source, AL_SEC_OFFSET, static_cast<ALfloat>(s.time));
   if (!s.paused) alSourcePlay(s.source);
   if (failed("starting a voice", kPlay)) release(s);
 }
@@ -381,7 +390,10 @@ ALuint OpenAlBackend::bufferFor(const std::shared_ptr<const AudioClip>& clip, bo
     buffers_.erase(it);
     it = buffers_.end();
   }
-  if (it == buffers_.end()) it = buffers_.emplace(clip.get(), Buffers{clip, 0, 0}).first;
+  if (it == buffers_.end()) {
+    collect();  // a new clip is the moment to let go of dead ones, listener or not
+    it = buffers_.emplace(clip.get(), Buffers{clip, 0, 0}).first;
+  }
   // Mono plays as it is everywhere; stereo as it is in 2D and downmixed when positioned (both
   // uploads kept, each made on first need); more channels are always downmixed.
   const bool asIs = clip->channels == 1 || (clip->channels == 2 && !positioned);
@@ -426,6 +438,15 @@ ALuint OpenAlBackend::upload(const AudioClip& clip, bool downmix) {
     return 0;
   }
   return name;
+}
+
+void OpenAlBackend::internalError(const std::exception& e) {
+  if (loggedKinds_ & kInternal) return;
+  loggedKinds_ |= kInternal;
+  try {
+    log_.write(std::string("sound: a voice could not play: ") + e.what());
+  } catch (...) {
+  }
 }
 
 bool OpenAlBackend::failed(const char* what, unsigned kind) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 
@@ -54,6 +55,7 @@ class OpenAlBackend : public engine::audio::AudioBackend {
     std::shared_ptr<const engine::AudioClip> clip;  // keeps the buffer alive while attached
     ALuint buffer = 0;
     float gain = 0.f;      // 0..1, as last set
+    double time = 0.0;     // seconds into the clip, as the engine last said
     bool paused = false;   // pitch 0 holds the sound where it is
     bool ending = false;   // the last update reached the clip's end (play once)
     uint64_t started = 0;  // start order, for dropping the oldest of equally quiet voices
@@ -72,6 +74,8 @@ class OpenAlBackend : public engine::audio::AudioBackend {
   /// Sets what follows VoiceParams on the slot's source: gain, pitch, looping, placement.
   void apply(Slot& s, const engine::audio::VoiceParams& p);
   void startPlaying(Slot& s, const engine::audio::VoiceParams& p);
+  /// Logs, once, what kept a voice from playing (out of memory); never throws.
+  void internalError(const std::exception& e);
   /// True when AL reports an error; logs `what` with it, once per kind of failure.
   bool failed(const char* what, unsigned kind);
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,7 +181,7 @@ std::shared_ptr<AudioClip> sine(double hz, double seconds, int channels = 1) {
   for (size_t f = 0; f < frames; ++f)
     for (int ch = 0; ch < channels; ++ch)
       c->samples[f * static_cast<size_t>(channels) + static_cast<size_t>(ch)] =
-          static_cast<int16_t>(std::lround(16384.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(f) / c->rate)));
+          static_cast<int16_t>(std::lround(16384.0 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(f) / c->rate)));
   return c;
 }
 
@@ -286,48 +287,56 @@ TEST_F(OpenAlThroughTheEngine, AClipPlaysOnceAtItsPitchAndGainZeroIsSilent) {
 
 // ---- the backend directly ------------------------------------------------------------------
 
-TEST(OpenAlBackend, PitchStartOffsetLoopingAndStopsReachTheOutput) {
+TEST(OpenAlBackend, PitchOffsetsLoopingAndStopsReachTheOutput) {
+  enum class Then { Nothing, Stop, EndAndStop, JumpTo };
   const struct {
     const char* name;
     double clipLength;  // seconds
     float pitch;
     double time;        // seconds into the clip at start
     bool loop;
-    double stopAfter;   // real seconds; 0: the clip ends by itself
-    bool endReported;   // the engine says the clip reached its end just before stopping it
-    double hz, length;  // heard, seconds
+    double after;       // real seconds after the start
+    Then then;
+    double jumpTo;      // seconds into the clip
+    double hz, heard;   // Hz, seconds
   } cases[] = {
-      {"double pitch", 0.3, 2.f, 0.0, false, 0, false, 880, 0.15},
-      {"starts 0.2 s in", 0.3, 1.f, 0.2, false, 0, false, 440, 0.1},
-      {"loops until stopped", 0.1, 1.f, 0.0, true, 0.35, false, 440, 0.35},
-      {"stopped half way", 0.3, 1.f, 0.0, false, 0.15, false, 440, 0.15},
+      {"double pitch", 0.3, 2.f, 0.0, false, 0, Then::Nothing, 0, 880, 0.15},
+      {"starts 0.2 s in", 0.3, 1.f, 0.2, false, 0, Then::Nothing, 0, 440, 0.1},
+      {"loops until stopped", 0.1, 1.f, 0.0, true, 0.35, Then::Stop, 0, 440, 0.35},
+      {"stopped half way", 0.3, 1.f, 0.0, false, 0.15, Then::Stop, 0, 440, 0.15},
       // The engine's clock and the mixer's differ by the mixer's latency: the last
       // milliseconds of a clip that ended are played, not cut.
-      {"an ended clip plays out", 0.3, 1.f, 0.0, false, 0.25, true, 440, 0.3},
+      {"an ended clip plays out", 0.3, 1.f, 0.0, false, 0.25, Then::EndAndStop, 0, 440, 0.3},
+      {"a jump in playback time", 0.3, 1.f, 0.0, false, 0.05, Then::JumpTo, 0.25, 440, 0.1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto clip = sine(440, c.clipLength);
-    const Wave w = render(c.stopAfter > 0 ? 0.25 : 0.5, [&](OpenAlBackend& b) {
+    const Wave w = render(c.then == Then::Nothing || c.then == Then::JumpTo ? 0.5 : 0.25, [&](OpenAlBackend& b) {
       VoiceParams p;
       p.pitch = c.pitch;
       p.time = c.time;
       p.loop = c.loop;
       sleepFor(0.05);
       b.voiceStarted(1, clip, p);
-      if (c.stopAfter > 0) {
-        sleepFor(c.stopAfter);
-        if (c.endReported) {
-          p.time = c.clipLength;
-          b.voiceUpdated(1, p, c.stopAfter);
-        }
-        b.voiceStopped(1);
-        EXPECT_FALSE(b.sounding(1));
+      if (c.then == Then::Nothing) return;
+      sleepFor(c.after);
+      if (c.then == Then::JumpTo) {
+        p.time = c.jumpTo;
+        b.voiceUpdated(1, p, c.after);
+        EXPECT_TRUE(b.sounding(1));
+        return;
       }
+      if (c.then == Then::EndAndStop) {
+        p.time = c.clipLength;
+        b.voiceUpdated(1, p, c.after);
+      }
+      b.voiceStopped(1);
+      EXPECT_FALSE(b.sounding(1));
     });
     const Span s = loudSpan(w);
     ASSERT_GE(s.start, 0.0) << "nothing heard";
-    EXPECT_NEAR(s.length(), c.length, 0.04);
+    EXPECT_NEAR(s.length(), c.heard, 0.04);
     EXPECT_NEAR(frequency(w, s.start + 0.01, s.end - 0.01), c.hz, c.hz * 0.03);
   }
 }
