@@ -127,6 +127,8 @@ OpenAlBackend::OpenAlBackend(engine::Log& log, ALCdevice* device, ALCcontext* co
 }
 
 OpenAlBackend::~OpenAlBackend() {
+  // A backend that replaces this one may already be open: its context stays current.
+  ALCcontext* other = alcGetCurrentContext();
   alcMakeContextCurrent(context_);
   for (int i = 0; i < slotCount_; ++i) {
     Slot& s = slots_[static_cast<size_t>(i)];
@@ -138,9 +140,13 @@ OpenAlBackend::~OpenAlBackend() {
     if (b.asIs) alDeleteBuffers(1, &b.asIs);
     if (b.mono) alDeleteBuffers(1, &b.mono);
   }
-  alcMakeContextCurrent(nullptr);
+  alcMakeContextCurrent(other != context_ ? other : nullptr);
   alcDestroyContext(context_);
   alcCloseDevice(device_);
+}
+
+void OpenAlBackend::makeCurrent() {
+  if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
 }
 
 std::unique_ptr<engine::audio::AudioBackend> makeOpenAlBackend(engine::Log& log, const char* deviceName) {
@@ -150,6 +156,7 @@ std::unique_ptr<engine::audio::AudioBackend> makeOpenAlBackend(engine::Log& log,
 // ---- voices ------------------------------------------------------------------------------
 
 void OpenAlBackend::voiceStarted(VoiceId id, const std::shared_ptr<const AudioClip>& clip, const VoiceParams& p) {
+  makeCurrent();
   try {
     if (Slot* old = find(id)) release(*old);
     if (!clip || clip->rate <= 0 || clip->channels <= 0 || clip->frames() == 0) return;  // nothing to hear
@@ -177,6 +184,7 @@ void OpenAlBackend::voiceStarted(VoiceId id, const std::shared_ptr<const AudioCl
 void OpenAlBackend::voiceUpdated(VoiceId id, const VoiceParams& p, double elapsed) {
   Slot* s = find(id);
   if (!s) return;
+  makeCurrent();
   const double length = s->clip->length();
   if (s->clip->channels == 2) {
     // A stereo clip plays as recorded in 2D and downmixed when positioned; a change of mind
@@ -226,6 +234,7 @@ void OpenAlBackend::voiceUpdated(VoiceId id, const VoiceParams& p, double elapse
 void OpenAlBackend::voiceStopped(VoiceId id) {
   Slot* s = find(id);
   if (!s) return;
+  makeCurrent();
   if (s->ending && !s->paused) {
     ALint state = AL_STOPPED;
     alGetSourcei(s->source, AL_SOURCE_STATE, &state);
@@ -245,6 +254,7 @@ void OpenAlBackend::voiceStopped(VoiceId id) {
 void OpenAlBackend::listenerMoved(const engine::Vec3& position, const engine::Quat& rotation) {
   // The engine is left-handed (+z forward), OpenAL right-handed (-z forward): mirroring z maps
   // one onto the other, for the position and both orientation vectors alike.
+  makeCurrent();
   if (finite(position)) alListener3f(AL_POSITION, position.x, position.y, -position.z);
   const engine::Vec3 at = rotation * engine::Vec3(0.f, 0.f, 1.f);
   const engine::Vec3 up = rotation * engine::Vec3(0.f, 1.f, 0.f);
@@ -265,6 +275,7 @@ size_t OpenAlBackend::buffersHeld() const {
 }
 
 void OpenAlBackend::collect() {
+  makeCurrent();
   for (int i = 0; i < slotCount_; ++i) {
     Slot& s = slots_[static_cast<size_t>(i)];
     if (s.state != State::Draining) continue;
@@ -373,7 +384,12 @@ void OpenAlBackend::apply(Slot& s, const VoiceParams& p) {
 }
 
 void OpenAlBackend::startPlaying(Slot& s, const VoiceParams& p) {
-  s.time = clipOffset(p, s.clip->length());
+  const double length = s.clip->length();
+  s.time = clipOffset(p, length);
+  if (!p.loop && s.time >= length) {
+    release(s);  // nothing left to play
+    return;
+  }
   alSourcef(s.source, AL_SEC_OFFSET, static_cast<ALfloat>(s.time));
   if (!s.paused) alSourcePlay(s.source);
   if (failed("starting a voice", kPlay)) release(s);

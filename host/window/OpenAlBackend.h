@@ -1,7 +1,8 @@
 #pragma once
 // The engine's voices on OpenAL: one AL source per sounding voice from a small pool, one AL
-// buffer per clip. Call it from the frame thread only, and keep a single one per process
-// (it makes its context current). Logging goes to the log given at open, which must outlive it.
+// buffer per clip. Call it from the frame thread only; each call makes its own context
+// current, so a new backend may replace an old one. Logging goes to the log given at open,
+// which must outlive it.
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -69,6 +70,7 @@ class OpenAlBackend : public engine::audio::AudioBackend {
   /// no louder than the new voice; null when the new voice is the quietest of all.
   Slot* claim(float gain);
   void release(Slot& s);
+  void makeCurrent();
   ALuint bufferFor(const std::shared_ptr<const engine::AudioClip>& clip, bool positioned);
   ALuint upload(const engine::AudioClip& clip, bool downmix);
   /// Sets what follows VoiceParams on the slot's source: gain, pitch, looping, placement.
@@ -87,7 +89,7 @@ class OpenAlBackend : public engine::audio::AudioBackend {
   int slotCount_ = 0;
   uint64_t startCounter_ = 0;
   std::unordered_map<const engine::AudioClip*, Buffers> buffers_;
-  unsigned loggedKinds_ = 0;      // failures already reported
+  unsigned loggedKinds_ = 0;  // kinds of failure already reported
 };
 
 /// The window host's sound output, or null after one log line when there is no device.

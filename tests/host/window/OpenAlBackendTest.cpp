@@ -528,6 +528,24 @@ TEST(OpenAlBackend, OddClipsAndValuesStaySilentWithoutErrors) {
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
+TEST(OpenAlBackend, ABackendThatReplacesAnotherKeepsPlayingWhenTheOldOneCloses) {
+  (void)WaveOutput::get();
+  engine::Log log;
+  log.setEcho(false);
+  auto old = OpenAlBackend::open(log);
+  auto replacement = OpenAlBackend::open(log);
+  ASSERT_NE(old, nullptr);
+  ASSERT_NE(replacement, nullptr);
+  old.reset();
+  const auto clip = sine(440, 0.05);
+  VoiceParams p;
+  p.loop = true;
+  replacement->voiceStarted(1, clip, p);
+  EXPECT_TRUE(replacement->sounding(1));
+  replacement->listenerMoved({0, 0, 0}, engine::math::identity());
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
 TEST(OpenAlBackend, NoDeviceLogsOneLineAndGivesNothing) {
   (void)WaveOutput::get();
   engine::Log log;
