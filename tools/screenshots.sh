@@ -15,6 +15,7 @@ if [ -z "${KRV_SCREENSHOTS_DISPLAY:-}" ]; then
   KRV_SCREENSHOTS_DISPLAY=1 LIBGL_ALWAYS_SOFTWARE=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$OUT"
 fi
 
+: >"$OUT/krv.log"  # the game's own log lines, kept out of the way
 # name|what krv is given to reach the screen
 SHOTS=(
   "consent|--scene KRV_Splash"
@@ -29,7 +30,7 @@ for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"
   read -r -a args <<<"${shot#*|}"
   for size in 1280x720 1560x720; do
-    "$KRV" --screenshot "$OUT/${name}_${size}.png" --size "$size" --frames 10 --mute "${args[@]}"
+    "$KRV" --screenshot "$OUT/${name}_${size}.png" --size "$size" --frames 10 --mute "${args[@]}" >>"$OUT/krv.log"
   done
 done
-echo "screenshots: $(ls "$OUT"/*.png | wc -l) pictures in $OUT"
+echo "screenshots: $(ls "$OUT"/*.png | wc -l) pictures in $OUT (the game's log: $OUT/krv.log)"

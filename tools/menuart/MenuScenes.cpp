@@ -123,7 +123,8 @@ std::string vehiclePicture(size_t n) { return "textures/menus/vehicle_" + std::t
 
 namespace {
 
-// Every menu shows the banner while it is up (the banner sits at the top centre).
+// Every menu shows the banner while it is up (the banner sits at the top centre, 50 units
+// tall: titles stay below it).
 Json canvas(std::vector<Json> children) {
   return plain("Canvas",
                {component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}, {"matchWidthOrHeight", 1}}),
@@ -163,7 +164,7 @@ Json mainMenuScene() {
   const std::string menu = "/MainMenu";
   auto onMenu = [&](const char* op) { return call(menu, "KRV_MainMenu", op); };
   std::vector<Json> bgChildren{
-      label("Title", at({0.5f, 1.f}, {0, -170}, {900, 80}), "CITY POLICE: MAFIA WARS", 52, kGold),
+      label("Title", at({0.5f, 1.f}, {0, -205}, {900, 80}), "CITY POLICE: MAFIA WARS", 52, kGold),
       node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
            {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
             label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
@@ -275,7 +276,7 @@ Json vehicleShop(const Catalogue& c) {
                                                 {"loading2", pathRef(panel + "/WaitingForVideo")}});
   Json vehiclePanel = node(
       "VehiclePanel", fillParent(), {image(kNight), component("PanelSwitch"), shop},
-      {label("Title", at({0.5f, 1.f}, {0, -50}, {360, 70}), "VEHICLE SHOP", 40, kGold),
+      {label("Title", at({0.5f, 1.f}, {0, -95}, {360, 70}), "VEHICLE SHOP", 40, kGold),
        node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
             {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
              label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
@@ -344,7 +345,7 @@ Json gunShopScene(const Catalogue& c) {
   const bool single = c.guns.size() == 1;
   Json shop = node(
       "Shop", fillParent(), {component("PanelSwitch")},
-      {label("Title", at({0.5f, 1.f}, {0, -50}, {360, 70}), "GUN SHOP", 40, kGold),
+      {label("Title", at({0.5f, 1.f}, {0, -95}, {360, 70}), "GUN SHOP", 40, kGold),
        captionButton("Back", at({0.f, 1.f}, {110, -50}, {180, 70}), "BACK", kGrey, {onShop("Back")}, 28),
        captionButton("VehiclesTab", at({1.f, 1.f}, {-150, -130}, {260, 64}), "VEHICLES", kBlue,
                      {call("/Canvas/Shop", "PanelSwitch", "Hide"), call("/Canvas/Models", "PanelSwitch", "Hide"),
@@ -417,7 +418,7 @@ Vec2 levelSpot(int i) { return {-360.f + 180.f * static_cast<float>(i % 5), 60.f
 Json levelPanel(int m) {
   const ModeInfo& info = kModes[m];
   const std::string panel = "Levels" + std::to_string(m + 1);
-  std::vector<Json> children{label("Title", at({0.5f, 1.f}, {0, -50}, {700, 70}), std::string(info.name) + " MISSIONS", 44, kGold)};
+  std::vector<Json> children{label("Title", at({0.5f, 1.f}, {0, -100}, {700, 70}), std::string(info.name) + " MISSIONS", 44, kGold)};
   for (int i = 0; i < kLevels; ++i) {
     std::vector<Json> stars;
     for (int s = 0; s < 3; ++s)
@@ -453,14 +454,14 @@ Json levelSelectionScene() {
   auto onLevels = [&](const char* op) { return call(kLevelScreen, "KR_LevelSelection", op); };
 
   std::vector<Json> modePanel{
-      label("Title", at({0.5f, 1.f}, {0, -50}, {600, 70}), "SELECT MODE", 48, kGold),
-      label("Alert", at({0.5f, 1.f}, {0, -120}, {900, 50}), "NEW: ROBBERY, INVESTIGATION AND MAFIA MISSIONS", 26, kWhite),
+      label("Title", at({0.5f, 1.f}, {0, -95}, {600, 70}), "SELECT MODE", 48, kGold),
+      label("Alert", at({0.5f, 1.f}, {0, -155}, {900, 50}), "NEW: ROBBERY, INVESTIGATION AND MAFIA MISSIONS", 26, kWhite),
       captionButton("Home", at({0.f, 1.f}, {110, -50}, {180, 70}), "HOME", kGrey, {onLevels("Home")}, 28),
       captionButton("MoreGames", at({1.f, 1.f}, {-140, -50}, {240, 70}), "MORE GAMES", kGrey, {onLevels("MoreGameApp")}, 24)};
   for (int m = 0; m < 4; ++m)
     modePanel.push_back(captionButton("Mode" + std::to_string(m + 1), at({0.5f, 0.5f}, {-345.f + 230.f * m, -40}, {210, 300}),
                                       kModes[m].name, kModes[m].color, {onModes("Envbtn" + std::to_string(m + 1))},
-                                      m == 2 ? 24 : 32));
+                                      m == 2 ? 20 : 32));
   // Lock overlays lie over modes 2, 3 and 4, drawn after them so they take the taps.
   const char* unlockOps[] = {"ModeUnlockWatchVideo", "Mode2UnlockWatchVideo", "Mode3UnlockWatchVideo"};
   for (int n = 0; n < 3; ++n)
