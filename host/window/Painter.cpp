@@ -37,9 +37,11 @@ in vec2 vShapePos;
 in vec4 vShape;
 in vec4 vColour;
 uniform sampler2D image;
+uniform bool sampled;
 out vec4 fragColour;
 void main() {
-  vec4 c = texture(image, vUv) * vColour;
+  // Plain fills skip the texture fetch: a software rasteriser pays for every one.
+  vec4 c = sampled ? texture(image, vUv) * vColour : vColour;
   if (vShape.x > 0.0) {
     vec2 q = abs(vShapePos) - (vShape.xy - vec2(vShape.z));
     float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vShape.z;
@@ -48,7 +50,6 @@ void main() {
     if (vShape.w > 0.0) cover *= clamp(0.5 + (d + vShape.w) / aa, 0.0, 1.0);
     c.a *= cover;
   }
-  if (c.a <= 0.0) discard;
   fragColour = c;
 }
 )";
@@ -67,6 +68,7 @@ Painter::Painter() {
   program_ = gl::compileProgram("ui", kVertexShader, kFragmentShader);
   toClipLoc_ = glGetUniformLocation(program_, "toClip");
   textureLoc_ = glGetUniformLocation(program_, "image");
+  sampledLoc_ = glGetUniformLocation(program_, "sampled");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -87,9 +89,19 @@ Painter::Painter() {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   vertices_.reserve(kInitialVertices);
+  batches_.reserve(64);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 Painter::~Painter() {
+  glDeleteTextures(1, &white_);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
@@ -99,32 +111,50 @@ void Painter::begin(const engine::Mat4& toClip, bool world) {
   if (inPass_) end();
   inPass_ = true;
   world_ = world;
-  drawCalls_ = 0;
   vertices_.clear();
-  texture_ = 0;
+  batches_.clear();
+  batchStart_ = 0;
+  texture_ = white_;
   glUseProgram(program_);
   glUniformMatrix4fv(toClipLoc_, 1, GL_FALSE, glm::value_ptr(toClip));
   glUniform1i(textureLoc_, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnable(GL_BLEND);
-  // Colour blends over; the framebuffer's alpha gathers coverage (for screenshots of it).
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_CULL_FACE);
-  if (world) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);  // overlapping UI in one canvas draws in sibling order, not by depth
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
 }
 
 void Painter::end() {
   if (!inPass_) return;
-  flush();
+  closeBatch();
   inPass_ = false;
+  drawCalls_ = 0;
+  if (!vertices_.empty()) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (vertices_.size() > gpuCapacity_) gpuCapacity_ = std::max(vertices_.size(), gpuCapacity_ * 2);
+    // One upload a pass; orphaning lets the driver hand out fresh storage instead of waiting
+    // for the last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpuCapacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glEnable(GL_BLEND);
+    // Colour blends over; the framebuffer's alpha gathers coverage (for screenshots of it).
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    if (world_) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);  // overlapping UI in one canvas draws in sibling order, not by depth
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    GLuint bound = 0;
+    int sampled = -1;
+    for (const Batch& b : batches_) {
+      if (b.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = b.texture);
+      if (const int s = b.texture != white_; s != sampled) glUniform1i(sampledLoc_, sampled = s);
+      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+      ++drawCalls_;
+    }
+  }
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   if (world_) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
@@ -136,20 +166,15 @@ void Painter::end() {
 void Painter::setTexture(GLuint texture) {
   if (texture == 0) texture = white_;
   if (texture == texture_) return;
-  flush();
+  closeBatch();
   texture_ = texture;
 }
 
-void Painter::flush() {
-  if (vertices_.empty()) return;
-  if (vertices_.size() > gpuCapacity_) gpuCapacity_ = std::max(vertices_.size(), gpuCapacity_ * 2);
-  // Orphaning lets the driver hand out fresh storage instead of waiting for the last draw.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpuCapacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
-  glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : white_);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  ++drawCalls_;
-  vertices_.clear();
+void Painter::closeBatch() {
+  if (vertices_.size() == batchStart_) return;
+  if (batches_.size() == batches_.capacity()) batches_.reserve(std::max<size_t>(64, batches_.capacity() * 2));
+  batches_.push_back({texture_, static_cast<GLint>(batchStart_), static_cast<GLsizei>(vertices_.size() - batchStart_)});
+  batchStart_ = vertices_.size();
 }
 
 void Painter::reserve(size_t more) {

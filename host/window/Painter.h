@@ -1,6 +1,7 @@
 #pragma once
 // A batched 2D drawer for the UI: coloured, textured triangles gathered in one dynamic vertex
-// buffer and sent to GL when the texture changes or the pass ends. Positions are whatever the
+// buffer; a change of texture closes a batch, and the pass's end uploads the buffer once and
+// draws the batches in order. Positions are whatever the
 // pass's matrix expects: framebuffer pixels (origin lower-left, y up) for the screen, world
 // metres with the camera's view-projection for world-space canvases.
 //
@@ -44,7 +45,6 @@ class Painter {
 
   /// Later triangles sample `texture` (a GL texture name; 0 means plain white).
   void setTexture(GLuint texture);
-  void setWhite(GLuint white) { white_ = white; }
 
   /// One triangle; corners in any order.
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c);
@@ -59,20 +59,27 @@ class Painter {
   /// pass units (lower-left, upper-left, upper-right, lower-right). `border` > 0 draws a ring.
   void roundedQuad(const engine::Vec3 corners[4], engine::Vec2 size, float radius, float border, engine::Vec4 colour);
 
-  /// Batches sent so far in this pass (for the renderer's own checks).
+  /// Draw calls the last finished pass made.
   int drawCalls() const { return drawCalls_; }
 
   static uint8_t byte(float channel);
 
  private:
-  void flush();
+  struct Batch {
+    GLuint texture;
+    GLint first;
+    GLsizei count;
+  };
+  void closeBatch();
   void reserve(size_t more);
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-  GLint toClipLoc_ = -1, textureLoc_ = -1;
+  GLint toClipLoc_ = -1, textureLoc_ = -1, sampledLoc_ = -1;
   size_t gpuCapacity_ = 0;  // vertices the GL buffer holds
   std::vector<Vertex> vertices_;
-  GLuint texture_ = 0, white_ = 0;
+  std::vector<Batch> batches_;
+  size_t batchStart_ = 0;  // first vertex of the open batch
+  GLuint texture_ = 0, white_ = 0;  // white_: our own 1×1 white for plain fills
   bool inPass_ = false, world_ = false;
   int drawCalls_ = 0;
 };

@@ -97,7 +97,7 @@ int clipToRect(Vertex* poly, int n, const Rect& r) {
 }  // namespace
 
 struct UiRenderer::Impl {
-  explicit Impl(gl::TextureCache& t) : textures(t) { painter.setWhite(textures.white()); }
+  explicit Impl(gl::TextureCache& t) : textures(t) {}
 
   struct FontEntry {
     std::weak_ptr<engine::Font> font;
