@@ -1,7 +1,14 @@
 #pragma once
 // Draws the 3D world: every enabled camera in depth order, its mesh renderers lit by the
-// scene's directional light, ambient and fog. Without a camera the screen is cleared to the
-// background colour.
+// scene's directional lights, ambient and fog (engine/render). Without a camera the screen is
+// cleared to the background colour.
+//
+// GL state: render() sets what it needs for each camera (viewport over the framebuffer, no
+// scissor, no blending, depth test LEQUAL with writes, back faces culled with clockwise front
+// faces) and, on return, leaves depth test, culling and blending off, the front face
+// counter-clockwise, and no program, vertex array or buffer bound. afterCamera is called with
+// the depth buffer of that camera's meshes still in place. The texture cache is not collected
+// here: its owner does that once a frame.
 #include <functional>
 
 #include "engine/camera/Camera.h"
@@ -12,6 +19,7 @@ namespace host::window {
 
 class SceneRenderer {
  public:
+  /// Needs a current GL context; compiles the program and uploads the shapes (GlError if it cannot).
   explicit SceneRenderer(gl::TextureCache& textures);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
@@ -21,7 +29,13 @@ class SceneRenderer {
   using AfterCamera = std::function<void(const engine::Camera&, const engine::Mat4& viewProjection)>;
 
   /// Sets each camera's aspect from `framebufferPixels` (width, height), clears, draws.
+  /// The first camera clears colour and depth; later ones clear depth only and draw over it.
   void render(engine::Engine& engine, engine::Vec2 framebufferPixels, const AfterCamera& afterCamera);
+
+  /// Mesh renderers drawn by the last render() (after culling, summed over cameras), and the
+  /// draw calls it took: for tests and the frame statistics.
+  int drawnLastFrame() const;
+  int drawCallsLastFrame() const;
 
  private:
   struct Impl;
