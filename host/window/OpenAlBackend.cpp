@@ -58,14 +58,16 @@ std::string hex(unsigned v) {
   return s;
 }
 
+// AL's own code, by name, shown as what AL said rather than as a diagnosis: OpenAL Soft's
+// ALSA driver reports a missing sound card as out of memory.
 std::string alcReason(ALCdevice* device) {
-  switch (alcGetError(device)) {
-    case ALC_INVALID_DEVICE: return "invalid device";
-    case ALC_INVALID_CONTEXT: return "invalid context";
-    case ALC_INVALID_VALUE: return "invalid value";
-    case ALC_OUT_OF_MEMORY: return "out of memory";
-    case ALC_NO_ERROR: return "no error reported";
-    default: return "ALC error";
+  switch (const ALCenum e = alcGetError(device)) {
+    case ALC_INVALID_DEVICE: return "ALC_INVALID_DEVICE";
+    case ALC_INVALID_CONTEXT: return "ALC_INVALID_CONTEXT";
+    case ALC_INVALID_VALUE: return "ALC_INVALID_VALUE";
+    case ALC_OUT_OF_MEMORY: return "ALC_OUT_OF_MEMORY";
+    case ALC_NO_ERROR: return "no error code";
+    default: return "ALC error " + hex(static_cast<unsigned>(e));
   }
 }
 
@@ -77,7 +79,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(engine::Log& log, const char*
   const std::string which = deviceName ? std::string("device \"") + deviceName + "\"" : "default device";
   ALCdevice* device = alcOpenDevice(deviceName);
   if (!device) {
-    log.write("no sound device: OpenAL cannot open the " + which + " (" + alcReason(nullptr) + "); the game runs silent");
+    log.write("no sound device: OpenAL cannot open the " + which + " (AL says " + alcReason(nullptr) + "); the game runs silent");
     return nullptr;
   }
   ALCcontext* context = alcCreateContext(device, nullptr);
@@ -85,7 +87,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(engine::Log& log, const char*
     const std::string reason = alcReason(device);
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
-    log.write("no sound device: OpenAL cannot make a context on the " + which + " (" + reason + "); the game runs silent");
+    log.write("no sound device: OpenAL cannot make a context on the " + which + " (AL says " + reason + "); the game runs silent");
     return nullptr;
   }
   std::unique_ptr<OpenAlBackend> backend;

@@ -312,7 +312,7 @@ TEST(OpenAlBackend, PitchOffsetsLoopingAndStopsReachTheOutput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto clip = sine(440, c.clipLength);
-    const Wave w = render(c.then == Then::Nothing || c.then == Then::JumpTo ? 0.5 : 0.25, [&](OpenAlBackend& b) {
+    const Wave w = render(c.then == Then::Nothing ? 0.35 : 0.2, [&](OpenAlBackend& b) {
       VoiceParams p;
       p.pitch = c.pitch;
       p.time = c.time;
@@ -364,8 +364,8 @@ TEST(OpenAlBackend, ASoundToTheListenersRightIsLouderOnTheRight) {
   ASSERT_NEAR((engine::math::euler(0, 90, 0) * Vec3(0, 0, 1)).x, 1.f, 1e-4f) << "yaw 90 faces +x";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto clip = sine(440, 0.15, c.channels);
-    const Wave w = render(0.3, [&](OpenAlBackend& b) {
+    const auto clip = sine(440, 0.1, c.channels);
+    const Wave w = render(0.2, [&](OpenAlBackend& b) {
       b.listenerMoved(c.listener, engine::math::euler(0, c.yaw, 0));
       VoiceParams p = at(c.source);
       p.spatialBlend = c.spatialBlend;
