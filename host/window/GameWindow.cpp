@@ -37,7 +37,8 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_SAMPLES, offscreen ? 0 : 4);
+  // No multisampling: it triples the frame cost on software renderers and the UI does not need it.
+  glfwWindowHint(GLFW_SAMPLES, 0);
   glfwWindowHint(GLFW_VISIBLE, offscreen ? GLFW_FALSE : GLFW_TRUE);
   window_ = glfwCreateWindow(options.width, options.height, "krv", nullptr, nullptr);
   if (!window_) {
@@ -89,7 +90,8 @@ void GameWindow::step(engine::Engine& engine, double dt) {
 
 void GameWindow::play(engine::Engine& engine) {
   engine_ = &engine;
-  Clock::time_point previous = Clock::now();
+  const auto cap = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap));
+  Clock::time_point previous = Clock::now(), deadline = previous;
   bool first = true;
   int frames = 0;
   while (!glfwWindowShouldClose(window_) && !engine.device().quitRequested() &&
@@ -100,17 +102,27 @@ void GameWindow::play(engine::Engine& engine) {
     pollGamepad(engine.service<engine::Input>().devices());
     step(engine, first ? kFrameCap : std::min(interval, kMaxStep));
     engine::Vec2 fb = framebufferSize();
+    double work = 0;
     if (fb.x >= 1 && fb.y >= 1) {  // a minimised window has no pixels to draw
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       renderer_->draw(engine, fb);
+      // Measured, a frame's work ends when its pixels are done, not when vsync lets the swap go.
+      if (options_.stats) glFinish();
+      work = seconds(Clock::now() - start);
       glfwSwapBuffers(window_);
+    } else {
+      work = seconds(Clock::now() - start);
     }
-    stats_.add(seconds(Clock::now() - start), interval);
+    stats_.add(work, interval);
     previous = start;
     first = false;
     ++frames;
-    // Without vsync (a virtual display, a driver that ignores it) the cap keeps us at 60.
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap)));
+    // Without vsync (a virtual display, a driver that ignores it) the cap keeps us at 60, on a
+    // steady timeline; a frame that ran late starts the timeline again instead of rushing.
+    deadline += cap;
+    const Clock::time_point now = Clock::now();
+    if (deadline < now) deadline = now;
+    else std::this_thread::sleep_until(deadline);
   }
   engine_ = nullptr;
 }

@@ -117,6 +117,54 @@ TEST(KrvWindow, ThePictureKeepsItsAnchorsOnAPhoneShapedWindow) {
   fs::remove_all(dir);
 }
 
+TEST(KrvWindow, CoinsStarsAndUnlocksEarnedInTheWindowAreThereAfterARestart) {
+  KRV_NEED_DISPLAY();
+  fs::path dir = tempDir("progress");
+  // First run: a video's coins on the main menu, then Robbery's level 3 won with two stars
+  // and the next level opened, all in the window.
+  std::ofstream(dir / "earn.krv") << R"(ads appopen nofill
+ads latency 0
+ads auto off
+prefs set ConsentAd 1
+load #0
+seconds 8.2
+expect scene == "KRV_MainMenu"
+click /Canvas/BG/VideoCoins
+frames 2
+expect ads.showing == "rewarded"
+ads complete
+frames 2
+expect prefs.Coins == 200
+prefs set mode 2
+prefs set currentlevel1 3
+prefs set CLevel2 3
+load KRV_GamePlay
+set /Player.Transform.position [591,0,258]
+call /Levels/Mode2/Level3/Enemy1/Head PlayerShot 100
+call /Levels/Mode2/Level3/Enemy2/Head PlayerShot 100
+call /Levels/Mode2/Level3/Enemy3 Hit 100
+call /Levels/Mode2/Level3/Enemy4 Hit 100
+seconds 5.2
+expect /HUD/WinPanel.active == true
+click /HUD/WinPanel/NextButton
+frames 2
+)";
+  KrvRun earn = krv(onDisplay(), "--mute --data-dir '" + dir.string() + "' --script '" + (dir / "earn.krv").string() + "' --frames 2");
+  ASSERT_EQ(earn.status, 0) << earn.output;
+
+  // Second run, a new process on the same folder: everything is still there.
+  std::ofstream(dir / "check.krv") << R"(expect prefs.Coins == 200
+expect prefs.star13 == 2
+expect prefs.CLevel2 == 4
+load #1
+frames 2
+expect /Canvas/BG/CoinBar/Balance.Text.text == "$ 200"
+)";
+  KrvRun check = krv(onDisplay(), "--mute --data-dir '" + dir.string() + "' --script '" + (dir / "check.krv").string() + "' --frames 2");
+  EXPECT_EQ(check.status, 0) << check.output;
+  fs::remove_all(dir);
+}
+
 TEST(KrvWindow, WithoutADisplayItSaysSoInOneLineAndNamesTheHeadlessRun) {
   KrvRun r = krv("env -u DISPLAY -u WAYLAND_DISPLAY ", "");
   EXPECT_EQ(r.status, 2);
