@@ -553,8 +553,12 @@ void UiRenderer::drawScreen(engine::Engine& engine, engine::Vec2 fb) {
   s.painter.begin(glm::ortho(0.f, fb.x, 0.f, fb.y, -1.f, 1.f), false);
   s.collectCanvases(engine, false);
   for (engine::ui::Canvas* c : s.canvases) s.drawTree(c->gameObject());
+  // The message tops the game's screens; a full-screen ad covers it too, or its close control would hide under it.
+  const auto* net = engine.findService<engine::ads::AdNetwork>();
+  const bool adShowing = net && net->showing();
+  if (adShowing) s.drawMessage();
   s.ads.draw(engine, s.painter, s.fallbackFont(), fb);
-  s.drawMessage();
+  if (!adShowing) s.drawMessage();
   s.painter.end();
 }
 

@@ -32,7 +32,8 @@ class UiRenderer {
   /// swallows the press, so nothing under the ad is tapped).
   bool adOverlayPress(engine::Engine& engine, engine::Vec2 pixels, engine::Vec2 framebufferPixels);
 
-  /// A line shown at the top of the screen until replaced; empty hides it.
+  /// A line shown at the top of the screen, over the game's UI (under a full-screen ad), until
+  /// replaced; empty hides it. Only its first line is kept.
   void setMessage(std::string line);
 
  private:
