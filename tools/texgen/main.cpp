@@ -155,17 +155,19 @@ Image sign(int index) {
   return img;
 }
 
-// Hints: a frame with a short instruction in block letters.
+// Hints: a frame with a short instruction in block letters. Drawn large, so the hint panel
+// shows them crisp at phone sizes instead of magnifying a thumbnail.
 const char* const kHints[] = {"AIM", "HIDE", "HEAD", "TIME"};
 
 Image hint(int index) {
-  Image img(64, 32, {235, 235, 225});
-  img.rect(0, 0, 64, 2, {40, 40, 40});
-  img.rect(0, 30, 64, 2, {40, 40, 40});
-  img.rect(0, 0, 2, 32, {40, 40, 40});
-  img.rect(62, 0, 2, 32, {40, 40, 40});
+  constexpr int kW = 512, kH = 256, kBorder = 12, kScale = 24;
+  Image img(kW, kH, {235, 235, 225});
+  img.rect(0, 0, kW, kBorder, {40, 40, 40});
+  img.rect(0, kH - kBorder, kW, kBorder, {40, 40, 40});
+  img.rect(0, 0, kBorder, kH, {40, 40, 40});
+  img.rect(kW - kBorder, 0, kBorder, kH, {40, 40, 40});
   const std::string s = kHints[index];
-  text(img, s, (64 - textWidth(s, 2)) / 2, 11, 2, {180, 30, 30});
+  text(img, s, (kW - textWidth(s, kScale)) / 2, (kH - 5 * kScale) / 2, kScale, {180, 30, 30});
   return img;
 }
 
