@@ -43,19 +43,35 @@ FontAtlas::FontAtlas(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
 }
 
 FontAtlas::~FontAtlas() {
-  for (auto& p : pages_)
-    if (p->texture) glDeleteTextures(1, &p->texture);
+  for (auto& b : pages_)
+    if (b.page->texture) glDeleteTextures(1, &b.page->texture);
 }
 
 const FontAtlas::Page& FontAtlas::page(int pixels) {
   pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
-  for (auto& p : pages_)
-    if (p->pixels == pixels) return *p;
+  for (auto& b : pages_)
+    if (b.page->pixels == pixels) {
+      b.usedAt = frame_;
+      return *b.page;
+    }
   auto page = std::make_unique<Page>();
   page->pixels = pixels;
   bake(*page);
-  pages_.push_back(std::move(page));
-  return *pages_.back();
+  pages_.push_back({std::move(page), frame_});
+  return *pages_.back().page;
+}
+
+void FontAtlas::trim() {
+  ++frame_;
+  // A handful of sizes stay whatever happens; beyond that, sizes unused for two seconds go.
+  constexpr size_t kKept = 12;
+  constexpr uint64_t kIdleFrames = 120;
+  if (pages_.size() <= kKept) return;
+  std::erase_if(pages_, [&](Baked& b) {
+    if (b.usedAt + kIdleFrames >= frame_) return false;
+    glDeleteTextures(1, &b.page->texture);
+    return true;
+  });
 }
 
 void FontAtlas::bake(Page& page) {

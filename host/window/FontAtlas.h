@@ -50,6 +50,9 @@ class FontAtlas {
 
   /// The atlas baked at `pixels` (clamped to kMinPixels..kMaxPixels), made on first use.
   const Page& page(int pixels);
+  /// Once a frame, before anything is drawn: frees atlases no text has used for a while, so
+  /// resizing the window through many sizes does not keep every size ever baked.
+  void trim();
 
   /// A text broken into lines, in pixels at one em size. Reused from text to text so that
   /// laying out allocates nothing once its buffers have grown.
@@ -84,7 +87,12 @@ class FontAtlas {
   float emScale_ = 0;  // font units to pixels for a 1-pixel em
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // font units
   std::array<float, kGlyphCount> advances_{};      // font units
-  std::vector<std::unique_ptr<Page>> pages_;
+  struct Baked {
+    std::unique_ptr<Page> page;
+    uint64_t usedAt = 0;  // frame of trim() counting
+  };
+  std::vector<Baked> pages_;
+  uint64_t frame_ = 0;
 };
 
 }  // namespace host::window

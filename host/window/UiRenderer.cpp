@@ -334,15 +334,17 @@ void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransfor
   if (!font) return;
   const Rect r = rt.rect();
   const Mat4 m = rt.toWorld();
-  float k = pixelsPerUnit(m, r);
+  const float k = pixelsPerUnit(m, r);
   if (!(k > 1e-4f) || !std::isfinite(k)) return;
-  if (world) {
-    // Baked in steps, so a camera moving closer does not bake a new size every frame.
-    const float step = k < 8.f ? 0.5f : k < 32.f ? 2.f : 8.f;
-    k = std::max(step, std::round(k / step) * step);
-  }
   const float boxW = std::fabs(r.width) * k, boxH = std::fabs(r.height) * k;
-  auto pixelsOf = [&](int size) { return static_cast<int>(std::lround(static_cast<float>(size) * k)); };
+  auto pixelsOf = [&](int size) {
+    const float px = static_cast<float>(size) * k;
+    if (!world) return static_cast<int>(std::lround(px));
+    // Seen from a moving camera: sizes in steps of an eighth, so a text drawing nearer does not
+    // bake a new atlas every frame.
+    const float step = std::exp2(std::round(std::log2(std::max(px, 1.f)) * 8.f) / 8.f);
+    return static_cast<int>(std::lround(step));
+  };
   int size = std::clamp(text.fontSize, 1, 1000);
   if (text.resizeTextForBestFit) {
     // The biggest size between the two whose wrapped text fits the box without splitting a word.
@@ -479,7 +481,9 @@ void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, engine::
   disc(m, c, ring, std::max(2.f, ring * 0.06f), {1.f, 1.f, 1.f, on ? 0.6f : 0.4f});
   // The knob: the handle's own Image draws it when the scene gives one.
   const engine::ui::RectTransform* handle = stick.handle.get();
-  if (handle && handle->gameObject().activeInHierarchy() && handle->getComponent<engine::ui::Image>()) return;
+  if (handle && handle->gameObject().activeInHierarchy())
+    for (const auto& c : handle->gameObject().components())
+      if (auto* image = dynamic_cast<const engine::ui::Image*>(c.get()); image && image->enabled()) return;
   const float reach = stick.radius > 0.f && std::isfinite(stick.radius) ? stick.radius : ring;
   disc(m, c + stick.value() * reach, ring * 0.42f, 0.f, {1.f, 1.f, 1.f, on ? 0.75f : 0.5f});
 }
@@ -546,10 +550,16 @@ void UiRenderer::drawScreen(engine::Engine& engine, engine::Vec2 fb) {
   s.framebuffer = fb;
   engine.sharedValues<engine::ui::Canvas::Shared>().screenSize = fb;
   s.world = false;
+  // Between frames nothing waits to be drawn: the one time atlases may be freed.
   for (auto it = s.fonts.begin(); it != s.fonts.end();) {
-    if (it->second.font.expired()) it = s.fonts.erase(it);
-    else ++it;
+    if (it->second.font.expired()) {
+      it = s.fonts.erase(it);
+      continue;
+    }
+    if (it->second.atlas) it->second.atlas->trim();
+    ++it;
   }
+  if (s.defaultFont) s.defaultFont->trim();
   s.painter.begin(glm::ortho(0.f, fb.x, 0.f, fb.y, -1.f, 1.f), false);
   s.collectCanvases(engine, false);
   for (engine::ui::Canvas* c : s.canvases) s.drawTree(c->gameObject());

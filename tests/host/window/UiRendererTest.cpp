@@ -281,6 +281,30 @@ TEST_F(UiRendererTest, TextInksInsideItsRectangleWherePlaced) {
   }
 }
 
+TEST_F(UiRendererTest, TextKeepsDrawingWhileTheWindowGoesThroughManySizes) {
+  // Every height bakes its own atlas; the idle ones are freed later, never one still in use.
+  RectTransform* rt = element("Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {400.f, 100.f});
+  Text* text = rt->gameObject().addComponent<Text>();
+  text->text = "Level 7";
+  text->color = {1.f, 1.f, 1.f, 1.f};
+  text->fontSize = 40;
+  text->alignment = TextAnchor::MiddleCenter;
+  for (int h = 200; h <= 400; h += 10) {
+    resize(640, h);
+    draw();
+  }
+  for (int i = 0; i < 130; ++i) ui_->drawScreen(eng(), {640.f, 400.f});
+  for (int h : {400, 230, 400}) {
+    SCOPED_TRACE(h);
+    resize(640, h);
+    draw();
+    const Box ink = inkBox(kBlack);
+    ASSERT_FALSE(ink.empty());
+    // 40 units at this height: the capitals are about 0.73 of the em tall.
+    EXPECT_NEAR(ink.y1 - ink.y0, 40.0 * h / 720.0 * 0.73, 2.5);
+  }
+}
+
 TEST_F(UiRendererTest, LatinOneLettersAreTheirOwnGlyphsNotQuestionMarks) {
   RectTransform* rt = element("Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {300.f, 120.f});
   Text* text = rt->gameObject().addComponent<Text>();
