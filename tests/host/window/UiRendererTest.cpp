@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -534,6 +536,35 @@ TEST_F(UiRendererTest, ASteadyFrameAllocatesNothing) {
   for (int i = 0; i < 10; ++i) ui_->drawScreen(eng(), {640.f, 360.f});
   EXPECT_EQ(counter.count(), 0);
   EXPECT_EQ(host::window::gl::takeErrors(), "");
+}
+
+// The game's own screens at 1280×720: the figure is printed; the bound is a share of a 60 Hz
+// frame that leaves the 3D view most of it, even on a busy machine.
+TEST_F(UiRendererTest, TheMenuAndTheHudDrawWithinAFewMillisecondsAndAllocateNothing) {
+  resize(1280, 720);
+  canvasGo_->setActive(false);
+  for (const char* scene : {"KRV_MainMenu", "KRV_GamePlay"}) {
+    SCOPED_TRACE(scene);
+    eng().loadScene(scene);
+    eng().loadPendingScene();
+    frames(10);
+    for (int i = 0; i < 3; ++i) draw();
+    glFinish();
+    krv::test::AllocationCounter counter;
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kFrames = 20;
+    for (int i = 0; i < kFrames; ++i) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      ui_->drawScreen(eng(), {1280.f, 720.f});
+    }
+    glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames;
+    std::printf("%s: %.2f ms per UI frame at 1280x720\n", scene, ms);
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_LT(ms, 8.0);
+    const Box ink = inkBox({0, 0, 0, 255});
+    EXPECT_GT(ink.x1 - ink.x0, 1000) << "the screen is drawn";
+  }
 }
 
 }  // namespace
