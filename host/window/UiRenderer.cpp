@@ -12,6 +12,7 @@
 
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchJoystick.h"
+#include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -36,6 +37,7 @@ using Vertex = Painter::Vertex;
 // Bold reads best over a moving 3D scene on a small screen.
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kReferenceHeight = 720.f;  // canvas units of the reference layout
+constexpr double kPulsePeriod = 1.2;       // seconds of real time
 
 // The default button looks: pressed a little darker, not interactable faded.
 constexpr Vec4 kPressedTint{0.784f, 0.784f, 0.784f, 1.f};
@@ -117,6 +119,8 @@ struct UiRenderer::Impl {
   Mat4 viewProjection{1.f};    // of the world pass under way
   bool world = false;
   engine::Engine* engine = nullptr;
+  Mat4 extra{1.f};       // motion the renderer plays on top of the layout (pulses), pass units
+  bool pulsing = false;  // some ancestor (or the element) pulses
 
   FontAtlas* fallbackFont();
   FontAtlas* fontFor(const std::shared_ptr<engine::Font>& font);
@@ -182,15 +186,30 @@ void UiRenderer::Impl::collectCanvases(engine::Engine& e, bool worldSpace) {
 
 void UiRenderer::Impl::drawTree(engine::GameObject& go) {
   if (!go.activeInHierarchy()) return;
+  const Mat4 outerExtra = extra;
+  const bool outerPulsing = pulsing;
   if (auto* rt = go.getComponent<engine::ui::RectTransform>()) {
     Vec4 tint{1.f};
     if (auto* b = go.getComponent<engine::ui::Button>(); b && b->enabled()) {
       if (!b->interactable) tint = kDisabledTint;
       else if (b->pressed) tint = kPressedTint;
     }
-    bool hasImage = false;
-    for (const auto& c : go.components())
-      if (auto* i = dynamic_cast<engine::ui::Image*>(c.get()); i && i->enabled()) hasImage = true;
+    bool hasImage = false, pulse = false;
+    for (const auto& c : go.components()) {
+      if (auto* i = dynamic_cast<const engine::ui::Image*>(c.get()); i && i->enabled()) hasImage = true;
+      if (auto* a = dynamic_cast<const engine::ui::Animation*>(c.get()))
+        pulse = pulse || (a->mode == engine::ui::AnimationMode::Pulse && a->isPlaying());
+    }
+    if (pulse) {
+      // An inviting pulse: up to a tenth bigger and back every 1.2 s of real time (menus pulse
+      // while the game is paused), around the element's pivot, its children with it.
+      const double phase = std::fmod(engine->time().real, kPulsePeriod) / kPulsePeriod;
+      const float grow = 1.f + 0.05f * static_cast<float>(1.0 - std::cos(phase * 2.0 * 3.141592653589793));
+      const Vec3 pivot = Vec3(extra * rt->toWorld() * Vec4(0.f, 0.f, 0.f, 1.f));
+      extra = glm::translate(Mat4(1.f), pivot) * glm::scale(Mat4(1.f), Vec3(grow)) * glm::translate(Mat4(1.f), -pivot) *
+              extra;
+      pulsing = true;
+    }
     for (const auto& c : go.components()) {
       engine::Component* comp = c.get();
       if (!comp->enabled()) continue;
@@ -202,6 +221,8 @@ void UiRenderer::Impl::drawTree(engine::GameObject& go) {
     }
   }
   for (size_t i = 0; i < go.childCount(); ++i) drawTree(*go.childObject(i));
+  extra = outerExtra;
+  pulsing = outerPulsing;
 }
 
 void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint) {
@@ -240,7 +261,7 @@ void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTrans
          r.width < 0 ? -fw : fw, r.height < 0 ? -fh : fh};
   }
   painter.setTexture(texture ? textures.get(texture) : 0);
-  drawFilled(image, rt.toWorld(), r, uv0, uv1, colour);
+  drawFilled(image, extra * rt.toWorld(), r, uv0, uv1, colour);
 }
 
 void UiRenderer::Impl::drawFilled(const engine::ui::Image& image, const Mat4& m, Rect r, Vec2 uv0, Vec2 uv1,
@@ -334,6 +355,7 @@ void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransfor
   if (!font) return;
   const Rect r = rt.rect();
   const Mat4 m = rt.toWorld();
+  // Sized by the element's own placement: a pulse scales the baked text, it does not rebake it each frame.
   const float k = pixelsPerUnit(m, r);
   if (!(k > 1e-4f) || !std::isfinite(k)) return;
   const float boxW = std::fabs(r.width) * k, boxH = std::fabs(r.height) * k;
@@ -364,8 +386,10 @@ void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransfor
   }
   font->layout(text.text, pixelsOf(size), boxW, layout);
   // Text pixels to the pass: from the rectangle's lower-left corner, one text pixel per screen pixel.
-  Mat4 toPass = m * glm::translate(Mat4(1.f), Vec3(r.min(), 0.f)) * glm::scale(Mat4(1.f), Vec3(1.f / k, 1.f / k, 1.f));
-  const bool upright = !world && std::fabs(m[0][1]) < 1e-4f && std::fabs(m[1][0]) < 1e-4f && m[0][0] > 0.f && m[1][1] > 0.f;
+  const Mat4 placed = extra * m;
+  Mat4 toPass = placed * glm::translate(Mat4(1.f), Vec3(r.min(), 0.f)) * glm::scale(Mat4(1.f), Vec3(1.f / k, 1.f / k, 1.f));
+  const bool upright = !world && !pulsing && std::fabs(m[0][1]) < 1e-4f && std::fabs(m[1][0]) < 1e-4f && m[0][0] > 0.f &&
+                       m[1][1] > 0.f;
   if (upright) {
     toPass[3][0] = std::round(toPass[3][0]);
     toPass[3][1] = std::round(toPass[3][1]);
@@ -384,7 +408,7 @@ void UiRenderer::Impl::disc(const Mat4& m, Vec2 centre, float radius, float bord
 
 void UiRenderer::Impl::drawMiniMap(const kit::MiniMap& map, engine::ui::RectTransform& rt) {
   const Rect r = rt.rect();
-  const Mat4 m = rt.toWorld();
+  const Mat4 m = extra * rt.toWorld();
   const Vec2 centre = r.center();
   auto emit = [&](Vertex* poly, int n) {
     n = clipToRect(poly, n, r);
@@ -474,7 +498,7 @@ void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, engine::
   const Rect r = rt.rect();
   const float ring = 0.5f * std::min(std::fabs(r.width), std::fabs(r.height));
   if (!(ring > 0.f) || !std::isfinite(ring)) return;
-  const Mat4 m = rt.toWorld();
+  const Mat4 m = extra * rt.toWorld();
   const Vec2 c = r.center();
   const bool on = stick.engaged();
   disc(m, c, ring, 0.f, {1.f, 1.f, 1.f, on ? 0.16f : 0.1f});
@@ -492,7 +516,7 @@ void UiRenderer::Impl::drawTouchButton(const engine::TouchButton& button, engine
   const Rect r = rt.rect();
   const float radius = 0.5f * std::min(std::fabs(r.width), std::fabs(r.height));
   if (!(radius > 0.f) || !std::isfinite(radius)) return;
-  const Mat4 m = rt.toWorld();
+  const Mat4 m = extra * rt.toWorld();
   const bool held = button.held();
   disc(m, r.center(), radius, 0.f, {1.f, 1.f, 1.f, held ? 0.42f : 0.22f});
   disc(m, r.center(), radius, std::max(2.f, radius * 0.07f), {1.f, 1.f, 1.f, held ? 0.8f : 0.5f});

@@ -16,6 +16,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchJoystick.h"
+#include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -395,6 +396,25 @@ TEST_F(UiRendererTest, ASpriteShowsItsOwnPartOfTheTextureTinted) {
   EXPECT_TRUE(near(at(320, 180), {0, 128, 255, 255}, 4));
   EXPECT_TRUE(near(at(260, 180), kBlack)) << "beside the square";
   EXPECT_TRUE(near(at(371, 180), kBlack)) << "beside the square";
+}
+
+TEST_F(UiRendererTest, APulsingElementGrowsAroundItsPivotWithItsChildren) {
+  // 200×100 units in the middle (100×50 pixels, x 270..370), a child filling its right half.
+  Image* img = image("Play", {0.f, 0.f}, {200.f, 100.f}, {1.f, 0.f, 0.f, 1.f});
+  RectTransform* child = element("Half", {0.5f, 0.5f}, {0.f, 0.5f}, {0.f, 0.f}, {100.f, 100.f}, &img->gameObject());
+  child->gameObject().addComponent<Image>()->color = {0.f, 0.f, 1.f, 1.f};
+  auto* pulse = img->gameObject().addComponent<engine::ui::Animation>();
+  pulse->mode = engine::ui::AnimationMode::Pulse;
+  eng().setTimeScale(0);  // pulses run on real time
+  seconds(0.6);           // half of the 1.2 s beat: the biggest, a tenth larger
+  draw();
+  EXPECT_TRUE(near(at(266, 180), kRed)) << "grown past its left edge";
+  EXPECT_TRUE(near(at(373, 180), {0, 0, 255, 255})) << "the child grew with it";
+  EXPECT_TRUE(near(at(262, 180), kBlack)) << "five pixels each side, not more";
+  pulse->setEnabled(false);
+  draw();
+  EXPECT_TRUE(near(at(266, 180), kBlack)) << "back to its own rectangle";
+  EXPECT_TRUE(near(at(271, 180), kRed));
 }
 
 TEST_F(UiRendererTest, MiniMapBlipsSitAroundTheCentreAndStayInsideTheMap) {
