@@ -9,11 +9,10 @@
 #include "engine/store/Store.h"
 #include "host/sim/SimRunner.h"
 #include "host/window/GameWindow.h"
+#include "host/window/GlfwSession.h"
 #include "host/window/Gl.h"
 #include "host/window/OpenAlBackend.h"
 #include "host/window/WindowOptions.h"
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
 namespace host::window {
 
@@ -28,13 +27,6 @@ bool haveDisplay() {
 }
 
 const char* const kNoWindow = "; run a scenario headless instead: krv sim SCRIPT (see krv --help)\n";
-
-struct GlfwSession {
-  bool ok = glfwInit() == GLFW_TRUE;
-  ~GlfwSession() {
-    if (ok) glfwTerminate();
-  }
-};
 
 }  // namespace
 

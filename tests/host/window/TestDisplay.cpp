@@ -68,7 +68,9 @@ struct Xvfb {
   }
   ~Xvfb() {
     if (window) glfwDestroyWindow(window);
+#if !defined(__SANITIZE_ADDRESS__)  // as host/window/GlfwSession.h explains
     if (window) glfwTerminate();
+#endif
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
