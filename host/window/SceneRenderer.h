@@ -1,7 +1,8 @@
 #pragma once
 // Draws the 3D world: every enabled camera in depth order, its mesh renderers lit by the
 // scene's directional lights, ambient and fog (engine/render). Without a camera the screen is
-// cleared to the background colour.
+// cleared to the background colour. Everything is opaque: material and texture alpha are not
+// blended. Up to four directional lights count (the first ones to become active).
 //
 // GL state: render() sets what it needs for each camera (viewport over the framebuffer, no
 // scissor, no blending, depth test LEQUAL with writes, back faces culled with clockwise front
