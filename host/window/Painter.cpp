@@ -37,11 +37,10 @@ in vec2 vShapePos;
 in vec4 vShape;
 in vec4 vColour;
 uniform sampler2D image;
-uniform bool sampled;
 out vec4 fragColour;
 void main() {
-  // Plain fills skip the texture fetch: a software rasteriser pays for every one.
-  vec4 c = sampled ? texture(image, vUv) * vColour : vColour;
+  // Plain fills (u < 0) skip the texture fetch: a software rasteriser pays for every one.
+  vec4 c = vUv.x < -0.5 ? vColour : texture(image, vUv) * vColour;
   if (vShape.x > 0.0) {
     vec2 q = abs(vShapePos) - (vShape.xy - vec2(vShape.z));
     float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vShape.z;
@@ -68,7 +67,6 @@ Painter::Painter() {
   program_ = gl::compileProgram("ui", kVertexShader, kFragmentShader);
   toClipLoc_ = glGetUniformLocation(program_, "toClip");
   textureLoc_ = glGetUniformLocation(program_, "image");
-  sampledLoc_ = glGetUniformLocation(program_, "sampled");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -114,6 +112,8 @@ void Painter::begin(const engine::Mat4& toClip, bool world) {
   vertices_.clear();
   batches_.clear();
   batchStart_ = 0;
+  batchSampled_ = false;
+  plain_ = true;
   texture_ = white_;
   glUseProgram(program_);
   glUniformMatrix4fv(toClipLoc_, 1, GL_FALSE, glm::value_ptr(toClip));
@@ -145,10 +145,8 @@ void Painter::end() {
       glDisable(GL_DEPTH_TEST);
     }
     GLuint bound = 0;
-    int sampled = -1;
     for (const Batch& b : batches_) {
       if (b.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = b.texture);
-      if (const int s = b.texture != white_; s != sampled) glUniform1i(sampledLoc_, sampled = s);
       glDrawArrays(GL_TRIANGLES, b.first, b.count);
       ++drawCalls_;
     }
@@ -164,9 +162,14 @@ void Painter::end() {
 }
 
 void Painter::setTexture(GLuint texture) {
-  if (texture == 0) texture = white_;
+  if (texture == 0 || texture == white_) {
+    plain_ = true;  // plain fills ride along in whatever batch is open
+    return;
+  }
+  plain_ = false;
   if (texture == texture_) return;
-  closeBatch();
+  // A batch that samples keeps its texture; one of plain fills only can take the new one.
+  if (batchSampled_) closeBatch();
   texture_ = texture;
 }
 
@@ -175,6 +178,13 @@ void Painter::closeBatch() {
   if (batches_.size() == batches_.capacity()) batches_.reserve(std::max<size_t>(64, batches_.capacity() * 2));
   batches_.push_back({texture_, static_cast<GLint>(batchStart_), static_cast<GLsizei>(vertices_.size() - batchStart_)});
   batchStart_ = vertices_.size();
+  batchSampled_ = false;
+}
+
+void Painter::push(const Vertex& v) {
+  vertices_.push_back(v);
+  if (plain_) vertices_.back().u = -1.f;
+  else if (v.u > -0.5f) batchSampled_ = true;
 }
 
 void Painter::reserve(size_t more) {
@@ -184,28 +194,28 @@ void Painter::reserve(size_t more) {
 
 void Painter::triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
   reserve(3);
-  vertices_.push_back(a);
-  vertices_.push_back(b);
-  vertices_.push_back(c);
+  push(a);
+  push(b);
+  push(c);
 }
 
 void Painter::quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
   reserve(6);
-  vertices_.push_back(a);
-  vertices_.push_back(b);
-  vertices_.push_back(c);
-  vertices_.push_back(a);
-  vertices_.push_back(c);
-  vertices_.push_back(d);
+  push(a);
+  push(b);
+  push(c);
+  push(a);
+  push(c);
+  push(d);
 }
 
 void Painter::fan(const Vertex* corners, int count) {
   if (count < 3) return;
   reserve(static_cast<size_t>(count - 2) * 3);
   for (int i = 1; i + 1 < count; ++i) {
-    vertices_.push_back(corners[0]);
-    vertices_.push_back(corners[i]);
-    vertices_.push_back(corners[i + 1]);
+    push(corners[0]);
+    push(corners[i]);
+    push(corners[i + 1]);
   }
 }
 
@@ -229,7 +239,7 @@ void Painter::roundedQuad(const engine::Vec3 corners[4], engine::Vec2 size, floa
   const engine::Vec2 s[4] = {{-hw, -hh}, {-hw, hh}, {hw, hh}, {hw, -hh}};
   Vertex v[4];
   for (int i = 0; i < 4; ++i)
-    v[i] = Vertex{corners[i].x, corners[i].y, corners[i].z, 0.5f, 0.5f, s[i].x, s[i].y, hw, hh, rad, ring, r, g, b, a};
+    v[i] = Vertex{corners[i].x, corners[i].y, corners[i].z, -1.f, 0.f, s[i].x, s[i].y, hw, hh, rad, ring, r, g, b, a};
   quad(v[0], v[1], v[2], v[3]);
 }
 

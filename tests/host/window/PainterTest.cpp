@@ -81,7 +81,8 @@ TEST_F(PainterTest, BatchesKeepTheirOwnTexturesInDrawingOrder) {
   Painter p;
   p.begin(pixels(), false);
   Vec3 c[4];
-  // Red, white, blue, then red again over the white one: four batches, later ones on top.
+  // Red, a plain fill, blue, then red again over the plain one, later ones on top: the plain
+  // fill rides in the red batch, so three batches.
   p.setTexture(tex[0]);
   square(c, 0.f, 0.f, 16.f);
   p.texturedQuad(c, {0.f, 0.f}, {1.f, 1.f}, Vec4(1.f));
@@ -95,7 +96,7 @@ TEST_F(PainterTest, BatchesKeepTheirOwnTexturesInDrawingOrder) {
   square(c, 24.f, 8.f, 4.f);
   p.texturedQuad(c, {0.f, 0.f}, {1.f, 1.f}, {1.f, 1.f, 1.f, 0.5f});
   p.end();
-  EXPECT_EQ(p.drawCalls(), 4);
+  EXPECT_EQ(p.drawCalls(), 3);
   const std::string px = krvtest::readPixels(kW, kH);
   auto is = [&](int x, int y, Px want) {
     Px got = at(px, x, y);
