@@ -550,10 +550,25 @@ TEST_F(UiRendererTest, ASteadyFrameAllocatesNothing) {
   eng().createObject("Enemy")->addComponent<kit::MiniMapMarker>()->transform().setPosition({5.f, 0.f, 5.f});
   element("Stick", {0.f, 0.f}, {0.5f, 0.5f}, {200.f, 200.f}, {200.f, 200.f})->gameObject().addComponent<engine::TouchJoystick>();
   ui_->setMessage("a message");
+  // A health bar with a label over a head, ten metres ahead.
+  auto* camera = eng().createObject("Eye")->addComponent<engine::Camera>();
+  GameObject* bar = eng().createObject("Bar");
+  bar->transform().setPosition({0.f, 0.f, 10.f});
+  bar->transform().setLocalScale(Vec3(0.01f));
+  bar->addComponent<RectTransform>()->sizeDelta = {100.f, 20.f};
+  bar->addComponent<Canvas>()->renderMode = engine::ui::RenderMode::WorldSpace;
+  image("Health", {0.f, 0.f}, {100.f, 20.f}, {0.8f, 0.1f, 0.1f, 1.f}, bar)->fillMethod = FillMethod::Horizontal;
+  element("Name", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 20.f}, {100.f, 20.f}, bar)->gameObject().addComponent<Text>()->text = "Boss";
+  const engine::Mat4 viewProjection = camera->projectionMatrix() * camera->viewMatrix();
+  auto frame = [&] {
+    ui_->drawWorldCanvases(eng(), *camera, viewProjection);
+    ui_->drawScreen(eng(), {640.f, 360.f});
+  };
   frames(1);
-  for (int i = 0; i < 3; ++i) draw();
+  for (int i = 0; i < 3; ++i) frame();
+  draw();
   krv::test::AllocationCounter counter;
-  for (int i = 0; i < 10; ++i) ui_->drawScreen(eng(), {640.f, 360.f});
+  for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(counter.count(), 0);
   EXPECT_EQ(host::window::gl::takeErrors(), "");
 }
