@@ -33,6 +33,12 @@ using host::window::SceneRenderer;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kJudgeTimes = false;  // the sanitizers slow our side several times: figures are printed, not judged
+#else
+constexpr bool kJudgeTimes = true;
+#endif
+
 struct Rgb {
   int r, g, b;
 };
@@ -367,7 +373,9 @@ TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
                 c.what, median, ms.front(), ms.back(), renderer_->drawnLastFrame(), renderer_->drawCallsLastFrame());
     RecordProperty(std::string("median_ms_") + (c.mixed ? "mixed" : "boxes"), std::to_string(median));
     EXPECT_GT(renderer_->drawnLastFrame(), 500) << c.what << ": most of the grid is in view";
-    EXPECT_LT(median, c.boundMs) << c.what;
+    if (kJudgeTimes) {
+      EXPECT_LT(median, c.boundMs) << c.what;
+    }
   }
   EXPECT_EQ(host::window::gl::takeErrors(), "");
 }
