@@ -432,10 +432,10 @@ Json levelPanel(int m) {
     b["components"][3]["enabled"] = false;  // the set-up highlights the highest unlocked level
     children.push_back(std::move(b));
   }
-  // Locks after the buttons: drawn over them and taking their taps.
+  // Locks after the buttons: drawn over them and taking their taps; the icon hides the number.
   for (int i = 0; i < kLevels; ++i)
     children.push_back(node("Lock" + std::to_string(i), at({0.5f, 0.5f}, levelSpot(i), {150, 140}), {image(kShade)},
-                            {node("Icon", at({0.5f, 0.5f}, {0, 30}, {56, 56}), {image(kWhite, kLock, false)})}));
+                            {node("Icon", at({0.5f, 0.5f}, {0, 22}, {68, 68}), {image(kWhite, kLock, false)})}));
   if (m == 0) {
     Json video = node("VideoBtn", at({0.5f, 0.5f}, {0, 0}, {140, 46}), {image(kPlay), button({call(kLevelScreen, "KR_LevelSelection", info.video)})},
                       {label("Caption", fillParent(4), "UNLOCK", 22, kWhite)}, false);
