@@ -26,6 +26,7 @@
 #include "kit/minimap/MiniMap.h"
 #include "kit/minimap/MiniMapMarker.h"
 #include "tests/host/window/TestDisplay.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::GameObject;
@@ -40,22 +41,6 @@ using engine::ui::Text;
 using engine::ui::TextAnchor;
 using host::window::UiRenderer;
 
-namespace krv::test {
-// The window tests' allocation counter: SceneRendererTest.cpp includes
-// tests/support/AllocationCounter.h, whose operator new (one per executable) feeds this
-// same inline counter. The steady-frame test checks first that it really counts.
-inline thread_local long* tAllocations = nullptr;
-class AllocationCounter {
- public:
-  AllocationCounter() : previous_(tAllocations) { tAllocations = &count_; }
-  ~AllocationCounter() { tAllocations = previous_; }
-  long count() const { return count_; }
-
- private:
-  long count_ = 0;
-  long* previous_;
-};
-}  // namespace krv::test
 
 namespace {
 
