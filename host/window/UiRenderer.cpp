@@ -128,6 +128,7 @@ struct UiRenderer::Impl {
   void drawTree(engine::GameObject& go);
   void drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint);
   void drawFilled(const engine::ui::Image& image, const Mat4& m, Rect r, Vec2 uv0, Vec2 uv1, Vec4 colour);
+  void drawShine(const engine::Material& material, const Mat4& m, Rect r, float alpha);
   void drawText(engine::ui::Text& text, engine::ui::RectTransform& rt);
   void drawMiniMap(const kit::MiniMap& map, engine::ui::RectTransform& rt);
   void drawJoystick(const engine::TouchJoystick& stick, engine::ui::RectTransform& rt);
@@ -262,6 +263,27 @@ void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTrans
   }
   painter.setTexture(texture ? textures.get(texture) : 0);
   drawFilled(image, extra * rt.toWorld(), r, uv0, uv1, colour);
+  if (const engine::Material* m = image.material.get()) drawShine(*m, extra * rt.toWorld(), r, colour.w);
+}
+
+// A material whose "_Width" is above 0 carries a shine: a slanted band of light across the
+// image, centred at "_TimeController" (0 the left edge, 1 the right) and "_Width" of the
+// image's width wide. A shine sweep moves it by changing the two floats.
+void UiRenderer::Impl::drawShine(const engine::Material& material, const Mat4& m, Rect r, float alpha) {
+  const float width = material.getFloat("_Width", 0.f), at = material.getFloat("_TimeController", 0.f);
+  if (!(width > 0.f) || !std::isfinite(width) || !std::isfinite(at) || r.width == 0.f || r.height == 0.f) return;
+  const float left = std::min(r.x, r.x + r.width), right = std::max(r.x, r.x + r.width);
+  const float bottom = std::min(r.y, r.y + r.height), top = std::max(r.y, r.y + r.height);
+  const float centre = left + at * (right - left), half = 0.5f * width * (right - left);
+  const float slant = 0.25f * (top - bottom);
+  auto clip = [&](float x) { return std::clamp(x, left, right); };
+  const float b0 = clip(centre - half - slant), b1 = clip(centre + half - slant);
+  const float t0 = clip(centre - half + slant), t1 = clip(centre + half + slant);
+  if (b0 >= b1 && t0 >= t1) return;  // the band is off the image
+  const Vec4 light{1.f, 1.f, 1.f, 0.45f * alpha};
+  painter.setTexture(0);
+  painter.quad(vertexAt(m, {b0, bottom}, {0.f, 0.f}, light), vertexAt(m, {t0, top}, {0.f, 0.f}, light),
+               vertexAt(m, {t1, top}, {0.f, 0.f}, light), vertexAt(m, {b1, bottom}, {0.f, 0.f}, light));
 }
 
 void UiRenderer::Impl::drawFilled(const engine::ui::Image& image, const Mat4& m, Rect r, Vec2 uv0, Vec2 uv1,

@@ -332,6 +332,32 @@ TEST_F(UiRendererTest, AButtonTintsItsImagePressedAndNotInteractable) {
   }
 }
 
+TEST_F(UiRendererTest, AMaterialsShineFloatsDrawALightBandWhereTheyPutIt) {
+  // 200×100 units in the middle: 100×50 pixels, x 270..370, y 155..205 on this screen.
+  Image* img = image("Shiny", {0.f, 0.f}, {200.f, 100.f}, {0.2f, 0.2f, 0.2f, 1.f});
+  auto material = std::make_shared<engine::Material>();
+  img->material = material;
+  const Rgba grey{51, 51, 51, 255};
+  struct Case {
+    const char* name;
+    float width, at;
+    int litX;     // a column inside the band at mid height; -1: none
+    int darkX;    // a column outside it
+  };
+  for (const Case& c : {Case{"no width: no shine", 0.f, 0.5f, -1, 320}, Case{"in the middle", 0.2f, 0.5f, 320, 280},
+                        Case{"at the right edge", 0.2f, 0.95f, 362, 320}, Case{"past the image", 0.2f, 2.f, -1, 365}}) {
+    SCOPED_TRACE(c.name);
+    material->setFloat("_Width", c.width);
+    material->setFloat("_TimeController", c.at);
+    draw();
+    if (c.litX >= 0) {
+      EXPECT_GT(at(c.litX, 180).r, 120) << "the band";
+    }
+    EXPECT_TRUE(near(at(c.darkX, 180), grey, 3)) << at(c.darkX, 180).r;
+    for (int x : {250, 470}) EXPECT_TRUE(near(at(x, 180), kBlack)) << "nothing outside the image, x " << x;
+  }
+}
+
 TEST_F(UiRendererTest, InactiveObjectsDisabledImagesAndTheCanvasOrderDecideWhatShows) {
   Image* under = image("Under", {0.f, 0.f}, {100.f, 100.f}, {1.f, 0.f, 0.f, 1.f});
   Image* over = image("Over", {0.f, 0.f}, {100.f, 100.f}, {0.f, 0.f, 1.f, 1.f});
