@@ -165,6 +165,25 @@ expect /Canvas/BG/CoinBar/Balance.Text.text == "$ 200"
   fs::remove_all(dir);
 }
 
+TEST(KrvWindow, ASceneThatCannotLoadIsShownAsAMessageNotACrash) {
+  KRV_NEED_DISPLAY();
+  fs::path dir = tempDir("badscene");
+  KrvRun r = krv(onDisplay(), "--mute --screenshot '" + (dir / "bad.png").string() + "' --scene NoSuchScene --frames 2");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("NoSuchScene"), std::string::npos) << "the log names the scene: " << r.output;
+  Picture pic = load(dir / "bad.png");
+  ASSERT_EQ(pic.width, 1280);
+  int strip = 0, words = 0;
+  for (int x = 0; x < 1280; ++x) {
+    auto p = pic.at(x, 30);
+    strip += p[0] > 100 && p[1] < 40 && p[2] < 40;  // the dark red line
+    for (int y = 8; y < 32; ++y) words += pic.at(x, y)[1] > 200;
+  }
+  EXPECT_GT(strip, 1000) << "the message strip across the top";
+  EXPECT_GT(words, 300) << "its white words";
+  fs::remove_all(dir);
+}
+
 TEST(KrvWindow, WithoutADisplayItSaysSoInOneLineAndNamesTheHeadlessRun) {
   KrvRun r = krv("env -u DISPLAY -u WAYLAND_DISPLAY ", "");
   EXPECT_EQ(r.status, 2);
