@@ -4,8 +4,11 @@
 #include <new>
 
 namespace krv::test {
+namespace {
 thread_local long* tAllocations = nullptr;
 }
+long*& allocationSlot() { return tAllocations; }
+}  // namespace krv::test
 
 // Every plain form is replaced, so that each allocation is paired with its own release. Out of
 // line, so the compiler does not pair malloc and free with new and delete itself.

@@ -5,13 +5,15 @@
 // executable that uses a counter.
 namespace krv::test {
 
-extern thread_local long* tAllocations;
+/// This thread's active count, or null. A function, not a variable: calling it links the
+/// counting operator new into every executable that uses a counter.
+long*& allocationSlot();
 
 /// Allocations made on this thread between construction and `count()`.
 class AllocationCounter {
  public:
-  AllocationCounter() : previous_(tAllocations) { tAllocations = &count_; }
-  ~AllocationCounter() { tAllocations = previous_; }
+  AllocationCounter() : previous_(allocationSlot()) { allocationSlot() = &count_; }
+  ~AllocationCounter() { allocationSlot() = previous_; }
   long count() const { return count_; }
 
  private:
