@@ -152,8 +152,8 @@ Json curtain(const std::string& name, const std::string& line, std::vector<Json>
 /// A line of a stats panel: name, value, and a bar filled to `share` (0..1).
 Json statRow(const std::string& name, float y, const std::string& value, float share) {
   return node(name, at({0.5f, 1.f}, {0, y}, {320, 56}), {},
-              {label("Name", at({0.f, 0.5f}, {70, 10}, {140, 30}), name, 22, kWhite),
-               label("Value", at({1.f, 0.5f}, {-60, 10}, {120, 30}), value, 22, kGold),
+              {node("Name", at({0.f, 0.5f}, {85, 10}, {150, 30}), {text(name, 22, kWhite, 3)}),     // left, on the bar's start
+               node("Value", at({1.f, 0.5f}, {-70, 10}, {120, 30}), {text(value, 22, kGold, 5)}),  // right, on its end
                node("Track", at({0.5f, 0.f}, {0, 10}, {300, 10}), {image(kGrey, {}, false)}),
                node("Bar", at({0.f, 0.f}, {10 + 150 * share, 10}, {300 * share, 10}), {image(kAction, {}, false)})});
 }
