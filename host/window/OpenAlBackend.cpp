@@ -1,6 +1,7 @@
 #include "host/window/OpenAlBackend.h"
 
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -71,12 +72,25 @@ std::string alcReason(ALCdevice* device) {
   }
 }
 
+// ALSA (which OpenAL loads when it is there) reports a missing sound card on the terminal in
+// many lines of its own; the game says it in one log line. This handler drops ALSA's messages.
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa() {
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&dropAlsaMessage);
+    // Kept loaded, so the handler stays installed for OpenAL's use of it.
+  }
+}
+
 }  // namespace
 
 // ---- opening and closing -------------------------------------------------------------------
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open(engine::Log& log, const char* deviceName) {
   const std::string which = deviceName ? std::string("device \"") + deviceName + "\"" : "default device";
+  quietenAlsa();
   ALCdevice* device = alcOpenDevice(deviceName);
   if (!device) {
     log.write("no sound device: OpenAL cannot open the " + which + " (AL says " + alcReason(nullptr) + "); the game runs silent");
