@@ -1,16 +1,21 @@
 #include "host/window/Gl.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace host::window::gl {
 
 namespace {
 
-GLuint compile(GLenum kind, std::string_view name, std::string_view body) {
+std::vector<ProgramSource>& sources() {
+  static std::vector<ProgramSource> all;
+  return all;
+}
+
+GLuint compile(GLenum kind, std::string_view name, std::string_view body, Dialect dialect) {
   // Desktop 3.3 core reads the same GLSL as ES 3.0 once precision is stated.
-  static constexpr std::string_view header =
-      "#version 330 core\n"
-      "precision highp float;\n";
+  const std::string_view header = dialect == Dialect::Es300 ? "#version 300 es\nprecision highp float;\n"
+                                                            : "#version 330 core\nprecision highp float;\n";
   std::string source(header);
   source += body;
   GLuint shader = glCreateShader(kind);
@@ -33,11 +38,13 @@ GLuint compile(GLenum kind, std::string_view name, std::string_view body) {
 
 }  // namespace
 
-GLuint compileProgram(std::string_view name, std::string_view vertex, std::string_view fragment) {
-  GLuint vs = compile(GL_VERTEX_SHADER, name, vertex);
+const std::vector<ProgramSource>& compiledPrograms() { return sources(); }
+
+GLuint compileProgram(std::string_view name, std::string_view vertex, std::string_view fragment, Dialect dialect) {
+  GLuint vs = compile(GL_VERTEX_SHADER, name, vertex, dialect);
   GLuint fs = 0;
   try {
-    fs = compile(GL_FRAGMENT_SHADER, name, fragment);
+    fs = compile(GL_FRAGMENT_SHADER, name, fragment, dialect);
   } catch (...) {
     glDeleteShader(vs);
     throw;
@@ -58,6 +65,10 @@ GLuint compileProgram(std::string_view name, std::string_view vertex, std::strin
     glDeleteProgram(program);
     throw GlError(std::string(name) + " program does not link: " + log.c_str());
   }
+  auto& all = sources();
+  if (dialect == Dialect::Desktop330 &&
+      std::none_of(all.begin(), all.end(), [&](const ProgramSource& p) { return p.name == name; }))
+    all.push_back({std::string(name), std::string(vertex), std::string(fragment)});
   return program;
 }
 

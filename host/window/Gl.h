@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/assets/Texture.h"
 
@@ -21,10 +22,22 @@ class GlError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Which header a shader body gets: desktop GL 3.3 core (what the game runs), or OpenGL ES 3.0
+/// / WebGL 2 (what a browser build would run; tests compile every body this way too).
+enum class Dialect { Desktop330, Es300 };
+
 /// Compiles and links a program. `vertex` and `fragment` are GLSL bodies without a version
 /// line: the header (version, default precision) is prepended here. Attribute locations are
 /// bound with `layout(location = N)` in the body. Throws GlError naming `name`.
-GLuint compileProgram(std::string_view name, std::string_view vertex, std::string_view fragment);
+GLuint compileProgram(std::string_view name, std::string_view vertex, std::string_view fragment,
+                      Dialect dialect = Dialect::Desktop330);
+
+struct ProgramSource {
+  std::string name, vertex, fragment;
+};
+/// Every program body compiled in this process (once per name), so checks can hold them all
+/// to the other dialect.
+const std::vector<ProgramSource>& compiledPrograms();
 
 /// Uploaded copies of engine textures, one per texture, made on first use and freed when the
 /// texture itself is gone (checked on each collect()).

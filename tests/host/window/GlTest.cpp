@@ -1,8 +1,12 @@
 // The GL base every renderer builds on: programs compile with the shared header, errors name
 // the program, textures upload once and leave with their texture.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "host/window/Gl.h"
+#include "host/window/Painter.h"
+#include "host/window/SceneRenderer.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/host/window/TestDisplay.h"
 
 namespace {
@@ -54,6 +58,31 @@ TEST(Gl, TextureCacheUploadsOnceAndFreesWithTheTexture) {
   tex.reset();
   cache.collect();
   EXPECT_EQ(glIsTexture(a), GL_FALSE);
+}
+
+// The game's shader bodies stay within OpenGL ES 3.0 / WebGL 2: each one compiled for the
+// desktop also compiles and links with the ES header.
+TEST(Gl, EveryShaderTheRenderersUseAlsoBuildsAsGlslEs300) {
+  KRV_NEED_DISPLAY();
+  ASSERT_NE(krvtest::glContext(64, 64), nullptr);
+  engine::EngineConfig cfg;
+  cfg.echoLog = false;
+  engine::Engine engine(std::move(cfg));
+  engine.createObject("Camera")->addComponent<engine::Camera>();
+  host::window::gl::TextureCache textures;
+  host::window::Painter painter;
+  host::window::SceneRenderer scene(textures);
+  scene.render(engine, {64.f, 64.f}, {});
+  const std::vector<host::window::gl::ProgramSource> programs = host::window::gl::compiledPrograms();
+  std::vector<std::string> names;
+  for (const auto& p : programs) names.push_back(p.name);
+  EXPECT_THAT(names, ::testing::IsSupersetOf({"ui", "scene"}));
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.name);
+    GLuint es = 0;
+    EXPECT_NO_THROW(es = compileProgram(p.name + " as ES 3.00", p.vertex, p.fragment, host::window::gl::Dialect::Es300));
+    glDeleteProgram(es);
+  }
 }
 
 }  // namespace
