@@ -75,8 +75,6 @@ engine::Vec2 GameWindow::normalisedCursor(double x, double y) const {
   return {static_cast<float>(x / std::max(w, 1)), static_cast<float>(1.0 - y / std::max(h, 1))};
 }
 
-void GameWindow::stepOnly(engine::Engine& engine, double dt) { step(engine, dt); }
-
 void GameWindow::step(engine::Engine& engine, double dt) {
   engine::Vec2 fb = framebufferSize();
   if (fb.x >= 1 && fb.y >= 1) engine.sharedValues<engine::ui::Canvas::Shared>().screenSize = fb;

@@ -31,11 +31,10 @@ class GameWindow {
   bool screenshot(engine::Engine& engine, std::string& error);
 
   /// Runs one frame of the game at `dt` seconds without drawing (scripts run through this).
-  void stepOnly(engine::Engine& engine, double dt);
+  void step(engine::Engine& engine, double dt);
   const FrameStats& stats() const { return stats_; }
 
  private:
-  void step(engine::Engine& engine, double dt);
   void toggleFullscreen();
   engine::Vec2 framebufferSize() const;
   engine::Vec2 normalisedCursor(double x, double y) const;

@@ -10,7 +10,6 @@
 #include "host/sim/SimRunner.h"
 #include "host/window/GameWindow.h"
 #include "host/window/GlfwSession.h"
-#include "host/window/Gl.h"
 #include "host/window/OpenAlBackend.h"
 #include "host/window/WindowOptions.h"
 
@@ -80,7 +79,7 @@ int windowMain(const std::vector<std::string>& args) {
   // A script picks its own scenes; otherwise the game starts where a player's does.
   if (!options.scene.empty()) engine.loadScene(options.scene);
   else if (options.script.empty()) engine.loadScene(0);
-  window->stepOnly(engine, kScriptStep);  // the first frame loads it
+  window->step(engine, kScriptStep);  // the first frame loads it
 
   if (!options.script.empty()) {
     std::ifstream in(options.script);
@@ -90,7 +89,7 @@ int windowMain(const std::vector<std::string>& args) {
     }
     host::sim::ScriptHost scriptHost;
     scriptHost.dt = kScriptStep;
-    scriptHost.stepFrame = [&] { window->stepOnly(engine, kScriptStep); };
+    scriptHost.stepFrame = [&] { window->step(engine, kScriptStep); };
     if (int status = host::sim::runScript(engine, in, options.script, scriptHost, std::cout, std::cerr)) return status;
   }
 
