@@ -223,10 +223,12 @@ void PlayerWalker::update() {
     vy = std::max(0.f, jumpSpeed);
     jumping = true;
   }
+  const float vyStart = vy;
   vy -= std::max(0.f, gravity) * dt;
 
   const float yBefore = transform().position().y;
-  const int flags = bodyCapsule->move(engine::Vec3(flat.x, vy, flat.z) * dt);
+  // The mean of the frame's start and end speed: the arc is the same at any frame rate.
+  const int flags = bodyCapsule->move(engine::Vec3(flat.x * dt, (vyStart + vy) * 0.5f * dt, flat.z * dt));
   const bool wasGrounded = grounded;
   const engine::Vec3 moved = bodyCapsule->velocity();
   grounded = (flags & engine::CharacterMover::Below) != 0 && vy <= 0.f;

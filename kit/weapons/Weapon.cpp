@@ -122,12 +122,12 @@ void Weapon::awake() {
   if (reserveAmmo < 0) reserveAmmo = magazineSize * 4;
 }
 
-void Weapon::drawn(float now) {
+void Weapon::drawn(float now, bool triggerHeld) {
   selectTime = now;
   reloading = false;
   burstLeft_ = 0;
-  triggerWasHeld_ = true;  // a trigger held through the switch is no new pull
-  firedThisPull_ = true;
+  triggerWasHeld_ = triggerHeld;  // a trigger held through the switch is no new pull
+  firedThisPull_ = triggerHeld;
   strikePending_ = false;
 }
 

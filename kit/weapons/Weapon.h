@@ -109,7 +109,7 @@ class Weapon : public engine::Component {
 
  private:
   friend class WeaponSet;
-  void drawn(float now);
+  void drawn(float now, bool triggerHeld);
   /// Fires the shots due by now, at most `limit`; returns how many left.
   int shootDue(float now, int limit);
   void shoot(float now);

@@ -107,7 +107,7 @@ bool WeaponSet::select(int index) {
   holstered = false;
   const float now = static_cast<float>(engine().now());
   switchTime = now;
-  next->drawn(now);
+  next->drawn(now, input_ && input_->fireHold);
   next->gameObject().setActive(true);
   Weapon::shared().current = next;
   return true;
