@@ -7,7 +7,8 @@
 // circle, turning, firing an automatic gun at a wall, with reloads); BM_PlayerFrameKitOff is
 // the same frame with the player's kit components switched off: the difference is the kit's
 // own cost per frame (walker, weapon set and weapon, player, mouse look, iron sights, gun
-// sway, camera animation, view camera).
+// sway, camera animation, view camera). BM_InputControlFrame against BM_InputControlFrameOff
+// does the same for the game's input record.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "game/player/InputControl.h"
 #include "tests/support/PlayerRig.h"
 #include "tools/citygen/CityGen.h"
 
@@ -98,5 +101,24 @@ void BM_HitscanShotInCity(benchmark::State& state) {
   state.counters["time/shot"] = benchmark::Counter(shots, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HitscanShotInCity);
+
+// The game's input record on its own: a frame with InputControl mapping the controls (and its
+// auto-fire ray) against the same frame with it off.
+void inputFrames(benchmark::State& state, bool on) {
+  auto engine = quietEngine();
+  krv::test::PlayerRig rig = krv::test::buildPlayerRig<game::InputControl>(*engine);
+  engine::Input& in = engine->service<engine::Input>();
+  in.setScriptAxis("Joystick Move Y", 0.7f);
+  in.setScriptAxis("Joystick Look X", 0.5f);
+  for (engine::Component* c : engine->componentsInOrder())
+    if (c != rig.input && c->type().name != "Transform" && c->type().name != "Camera") c->setEnabled(false);
+  rig.input->setEnabled(on);
+  for (int i = 0; i < 10; ++i) engine->step(kStep);
+  for (auto _ : state) engine->step(kStep);
+}
+void BM_InputControlFrame(benchmark::State& state) { inputFrames(state, true); }
+BENCHMARK(BM_InputControlFrame);
+void BM_InputControlFrameOff(benchmark::State& state) { inputFrames(state, false); }
+BENCHMARK(BM_InputControlFrameOff);
 
 }  // namespace
