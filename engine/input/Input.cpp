@@ -29,6 +29,8 @@ Input::Input(Engine& engine) : engine_(engine) {
 
 Input::~Input() { engine_.removeSystem(*this); }
 
+void Input::sceneUnloading(Engine&) { pointerCaptured_ = false; }
+
 // ---- configuration ---------------------------------------------------------------------
 
 int Input::virtualIndex(std::string_view name) {

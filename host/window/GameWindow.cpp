@@ -10,6 +10,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PointerRouter.h"
 #include "host/window/DeviceInput.h"
 #include "host/window/FrameRenderer.h"
 #include "host/window/Gl.h"
@@ -201,13 +202,9 @@ void GameWindow::onMouseButton(GLFWwindow* w, int button, int action, int) {
   if (b != engine::MouseButton::Left) return;
   double x = 0, y = 0;
   glfwGetCursorPos(w, &x, &y);
-  engine::Vec2 n = g->normalisedCursor(x, y), fb = g->framebufferSize();
-  if (action == GLFW_PRESS) {
-    UiRenderer& ui = g->renderer_->ui();
-    g->pointer_.press(engine, n, fb, [&](engine::Vec2 px) { return ui.adOverlayPress(engine, px, fb); });
-  } else {
-    g->pointer_.release(engine, n, fb);
-  }
+  auto& router = engine.service<engine::ui::PointerRouter>();
+  if (action == GLFW_PRESS) router.fingerDown(0, g->normalisedCursor(x, y), g->framebufferSize());
+  else router.fingerUp(0, g->normalisedCursor(x, y), g->framebufferSize());
 }
 
 void GameWindow::onCursor(GLFWwindow* w, double x, double y) {
@@ -219,7 +216,7 @@ void GameWindow::onCursor(GLFWwindow* w, double x, double y) {
   g->lastCursorX_ = x;
   g->lastCursorY_ = y;
   g->haveCursor_ = true;
-  if (g->pointer_.down()) g->pointer_.move(*g->engine_, g->normalisedCursor(x, y), g->framebufferSize());
+  g->engine_->service<engine::ui::PointerRouter>().fingerMove(0, g->normalisedCursor(x, y), g->framebufferSize());
 }
 
 void GameWindow::onScroll(GLFWwindow* w, double, double dy) {

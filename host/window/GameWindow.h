@@ -6,7 +6,6 @@
 
 #include "engine/core/Engine.h"
 #include "host/window/FrameStats.h"
-#include "host/window/PointerRouter.h"
 #include "host/window/WindowOptions.h"
 
 struct GLFWwindow;
@@ -47,7 +46,6 @@ class GameWindow {
   GLFWwindow* window_ = nullptr;
   std::unique_ptr<FrameRenderer> renderer_;
   engine::Engine* engine_ = nullptr;  // while playing, for the callbacks
-  PointerRouter pointer_;
   FrameStats stats_;
   engine::Vec2 offscreen_{0.f};  // pixels of the screenshot's framebuffer; 0: the window's own
   double lastCursorX_ = 0, lastCursorY_ = 0;

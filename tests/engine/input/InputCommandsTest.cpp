@@ -67,6 +67,27 @@ TEST_F(InputCommandsTest, TouchCommandsDriveTheOnScreenControls) {
   EXPECT_EQ(query("input.Fire.up"), true);
 }
 
+TEST_F(InputCommandsTest, ATapTakesAFingerThatIsNotDown) {
+  eng().service<engine::Input>().configure(Json::parse(R"({"inputs": [{"name": "Fire", "positive": ["touch:Fire"]}]})"));
+  auto* hud = eng().createObject("HUD");
+  hud->addComponent<engine::ui::RectTransform>();
+  hud->addComponent<engine::ui::Canvas>();
+  auto* fire = eng().createObject("Fire", &hud->transform());
+  fire->addComponent<engine::ui::RectTransform>()->sizeDelta = {400, 400};
+  fire->addComponent<engine::TouchButton>()->control = "Fire";
+  run("touch down 0 0.5 0.5");
+  run("touch down 1 0.5 0.5");
+  run("tap 0.1 0.1");
+  frames(1);
+  EXPECT_EQ(query("input.Fire"), true);
+  run("touch up 0");
+  frames(1);
+  EXPECT_EQ(query("input.Fire"), true) << "finger 1 still holds it: the tap did not take it";
+  run("touch up 1");
+  frames(1);
+  EXPECT_EQ(query("input.Fire"), false);
+}
+
 TEST_F(InputCommandsTest, BadLinesAreRefusedWithTheReason) {
   struct Case {
     const char* line;
@@ -87,6 +108,10 @@ TEST_F(InputCommandsTest, BadLinesAreRefusedWithTheReason) {
       {"touch move 7 0.5 0.5", "finger 7 is not down"},
       {"touch up 7", "finger 7 is not down"},
       {"touch tap 1", "touch: expected"},
+      {"touch up 3 0.5", "touch: expected"},
+      {"tap 0.5", "tap: expected"},
+      {"tap 0.5 0.5 0.5", "tap: expected"},
+      {"tap 2 0.5", "tap: X is a normalised screen coordinate"},
   };
   for (const Case& c : cases) {
     try {
