@@ -11,6 +11,7 @@
 #include "host/sim/SimQuery.h"
 #include "host/sim/SimRunner.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/UiPlace.h"
 
 using engine::Json;
 using engine::Vec2;
@@ -40,14 +41,7 @@ TEST_F(InputCommandsTest, TouchCommandsDriveTheOnScreenControls) {
   hud->addComponent<engine::ui::RectTransform>();
   auto* canvas = hud->addComponent<engine::ui::Canvas>();
   canvas->referenceResolution = {1000, 1000};
-  auto place = [&](const char* name, Vec2 centre) {
-    auto* go = eng().createObject(name, &hud->transform());
-    auto* rt = go->addComponent<engine::ui::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = centre;
-    rt->sizeDelta = {200, 200};
-    return go;
-  };
+  auto place = [&](const char* name, Vec2 centre) { return krv::test::placeRect(eng(), name, *hud, centre, {200, 200}); };
   place("Stick", {200, 200})->addComponent<engine::TouchJoystick>();
   place("Fire", {800, 200})->addComponent<engine::TouchButton>()->control = "Fire";
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/UiPlace.h"
 
 using engine::Input;
 using engine::Json;
@@ -33,12 +34,7 @@ class InputTest : public krv::test::EngineFixture {
   /// A control's rectangle anchored at the canvas's lower-left corner, centred at `centre` (canvas units).
   template <class T>
   T* control(const char* name, Vec2 centre, Vec2 size) {
-    auto* go = eng().createObject(name, &canvas->transform());
-    auto* rt = go->addComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = centre;
-    rt->sizeDelta = size;
-    return go->addComponent<T>();
+    return krv::test::placeRect(eng(), name, *canvas, centre, size)->addComponent<T>();
   }
   static Vec2 screen(Vec2 canvasPoint) { return canvasPoint / Vec2(1280, 720); }
 

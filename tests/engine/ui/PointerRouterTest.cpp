@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/UiPlace.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ class PointerRouterTest : public krv::test::EngineFixture {
     frames(1);
   }
   Button* button(const char* name, Vec2 centre) {
-    engine::GameObject* go = eng().createObject(name, &canvas->transform());
-    auto* rt = go->addComponent<engine::ui::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = centre;
-    rt->sizeDelta = {200, 100};
+    engine::GameObject* go = krv::test::placeRect(eng(), name, *canvas, centre, {200, 100});
     go->addComponent<engine::ui::Image>();
     go->addComponent<RouterProbe>();
     auto* b = go->addComponent<Button>();
@@ -205,12 +202,7 @@ TEST_F(PointerRouterTest, AnAdThatComesUpUnderAHeldFingerTakesItsLift) {
 TEST_F(PointerRouterTest, AStickAndAButtonWorkTogetherUnderTwoFingers) {
   eng().service<engine::Input>().configure(engine::Json::parse(R"({"inputs": [
       {"name": "Joystick Move X", "axis": "touch:Move X"}]})"));
-  engine::GameObject* stick = eng().createObject("Stick", &canvas->transform());
-  auto* rt = stick->addComponent<engine::ui::RectTransform>();
-  rt->anchorMin = rt->anchorMax = {0, 0};
-  rt->anchoredPosition = {200, 200};
-  rt->sizeDelta = {200, 200};
-  stick->addComponent<engine::TouchJoystick>();
+  krv::test::placeRect(eng(), "Stick", *canvas, {200, 200}, {200, 200})->addComponent<engine::TouchJoystick>();
   down(1, 200, 200);
   down(2, 640, 360);
   move(1, 300, 200);

@@ -16,6 +16,7 @@
 #include "host/window/GameWindow.h"
 #include "tests/host/window/TestDisplay.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/UiPlace.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ class WindowEventsTest : public krv::test::EngineFixture {
     engine::GameObject* hud = eng().createObject("HUD");
     hud->addComponent<engine::ui::RectTransform>();
     hud->addComponent<engine::ui::Canvas>();
-    auto place = [&](const char* name, Vec2 centre, Vec2 size) {
-      engine::GameObject* go = eng().createObject(name, &hud->transform());
-      auto* rt = go->addComponent<engine::ui::RectTransform>();
-      rt->anchorMin = rt->anchorMax = {0, 0};
-      rt->anchoredPosition = centre;
-      rt->sizeDelta = size;
-      return go;
-    };
+    auto place = [&](const char* name, Vec2 centre, Vec2 size) { return krv::test::placeRect(eng(), name, *hud, centre, size); };
     place("Stick", {200, 200}, {200, 200})->addComponent<engine::TouchJoystick>();
     place("Fire", {1150, 150}, {150, 150})->addComponent<engine::TouchButton>()->control = "Fire";
     engine::GameObject* play = place("Play", {640, 360}, {200, 100});
