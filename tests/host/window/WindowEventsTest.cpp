@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchJoystick.h"
+#include "engine/input/TouchLookArea.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -48,6 +49,7 @@ class WindowEventsTest : public krv::test::EngineFixture {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what the display said when the window appeared
     input().configure(engine::Json::parse(R"({"inputs": [
         {"name": "Joystick Move X", "axis": "touch:Move X"}, {"name": "Fire", "positive": ["touch:Fire"]},
+        {"name": "Joystick Look X", "axis": "touch:Look X"},
         {"name": "Mouse X", "axis": "mouse:X"}, {"name": "Mouse Y", "axis": "mouse:Y"},
         {"name": "Shoot", "positive": ["mouse:left"]}, {"name": "Vertical", "positive": ["key:w"]},
         {"name": "Pad A", "positive": ["pad:A"]}, {"name": "Pad X", "axis": "pad:Left Stick X"}]})"));
@@ -57,6 +59,7 @@ class WindowEventsTest : public krv::test::EngineFixture {
     auto place = [&](const char* name, Vec2 centre, Vec2 size) { return krv::test::placeRect(eng(), name, *hud, centre, size); };
     place("Stick", {200, 200}, {200, 200})->addComponent<engine::TouchJoystick>();
     place("Fire", {1150, 150}, {150, 150})->addComponent<engine::TouchButton>()->control = "Fire";
+    place("Look", {1000, 550}, {500, 300})->addComponent<engine::TouchLookArea>()->sensitivity = 1.f;
     engine::GameObject* play = place("Play", {640, 360}, {200, 100});
     play->addComponent<engine::ui::Image>();
     play->addComponent<EventProbe>();
@@ -119,15 +122,19 @@ class WindowEventsTest : public krv::test::EngineFixture {
   engine::ui::Button* button = nullptr;
 };
 
-TEST_F(WindowEventsTest, ThreeFingersMoveFireAndTapAtOnce) {
+TEST_F(WindowEventsTest, FingersMoveLookFireAndTapAtOnce) {
   // SDL's ids are big arbitrary numbers, per touch device.
   const SDL_TouchID screen = 3;
-  const SDL_FingerID move = 0x7000000000001, fire = 0x7000000000002, tap = 42;
+  const SDL_FingerID move = 0x7000000000001, fire = 0x7000000000002, tap = 42, look = 43;
   finger(SDL_FINGERDOWN, screen, move, 200, 200);
   finger(SDL_FINGERMOTION, screen, move, 300, 200);
   finger(SDL_FINGERDOWN, screen, fire, 1150, 150);
   finger(SDL_FINGERDOWN, screen, tap, 640, 360);
+  finger(SDL_FINGERDOWN, screen, look, 1000, 550);
   frame();
+  finger(SDL_FINGERMOTION, screen, look, 1030, 550);
+  frame();
+  EXPECT_NEAR(input().axis("Joystick Look X"), 30.f, 0.1f) << "canvas units dragged this frame";
   EXPECT_NEAR(input().axis("Joystick Move X"), 1.f, 1e-5);
   EXPECT_TRUE(input().button("Fire"));
   EXPECT_TRUE(button->pressed);
@@ -138,6 +145,7 @@ TEST_F(WindowEventsTest, ThreeFingersMoveFireAndTapAtOnce) {
   EXPECT_NEAR(input().axis("Joystick Move X"), 1.f, 1e-5);
   finger(SDL_FINGERUP, screen, fire, 1150, 150);
   finger(SDL_FINGERUP, screen, move, 300, 200);
+  finger(SDL_FINGERUP, screen, look, 1030, 550);
   frame();
   EXPECT_FALSE(input().button("Fire"));
   EXPECT_EQ(input().axis("Joystick Move X"), 0.f);
