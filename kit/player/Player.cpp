@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/InputRecord.h"
@@ -32,7 +33,6 @@ void Player::reflect(engine::TypeBuilder<Player>& t) {
       .field("dead", &Player::dead)
       .field("restarting", &Player::restarting)
       .field("deathTime", &Player::deathTime)
-      .shared("pointerCaptured", &Shared::pointerCaptured)
       .op("Hit", &Player::Hit)
       .op("Heal", &Player::Heal)
       .privateOp("ReloadScene", &Player::ReloadScene);
@@ -42,7 +42,7 @@ InputRecord* Player::input() const { return input_.get(); }
 PlayerWalker* Player::walker() const { return walker_.get(); }
 
 void Player::requestPointerCapture(engine::Engine& engine, bool captured) {
-  engine.sharedValues<Shared>().pointerCaptured = captured;
+  engine.service<engine::Input>().setPointerCaptured(captured);
 }
 
 void Player::awake() {
