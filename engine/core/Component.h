@@ -55,6 +55,10 @@ class Component : public Object {
  protected:
   Component() = default;
 
+  /// Runs once when the component is put on its object, before a scene or a copy assigns its
+  /// fields: the place for defaults that come from the engine (its settings), which a
+  /// constructor cannot reach.
+  virtual void attached() {}
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
@@ -68,7 +72,9 @@ class Component : public Object {
   friend class Engine;
   friend class GameObject;
   friend class Collider;
+  friend class Scheduler;
   GameObject* go_ = nullptr;
+  detail::RoutineList routines_;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
