@@ -17,7 +17,9 @@ void Scheduler::invoke(Component& target, const OpInfo& op, double seconds) {
 }
 
 void Scheduler::cancelInvokes(const Component& target, std::string_view name) {
-  auto matches = [&](const InvokeEntry& e) { return e.target.get() == &target && (name.empty() || e.op->name == name); };
+  auto matches = [&](const InvokeEntry& e) {
+    return e.target.get() == &target && (name.empty() || e.op->name == name);
+  };
   // A call of the running phase that is cancelled by an earlier one no longer runs.
   if (runningInvokes_)
     for (InvokeEntry& e : due_)

@@ -9,8 +9,8 @@ std::optional<RaycastHit> Physics::rayCast(Engine& engine, const Vec3& origin, c
   return world(engine).rayCast(origin, direction, maxDistance, {mask, triggers, nullptr});
 }
 
-std::vector<RaycastHit> Physics::rayCastAll(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance,
-                                            uint32_t mask, QueryTriggers triggers) {
+std::vector<RaycastHit> Physics::rayCastAll(Engine& engine, const Vec3& origin, const Vec3& direction,
+                                            float maxDistance, uint32_t mask, QueryTriggers triggers) {
   return world(engine).rayCastAll(origin, direction, maxDistance, {mask, triggers, nullptr});
 }
 

@@ -26,8 +26,8 @@ class Physics {
   static std::optional<RaycastHit> sphereCast(Engine& engine, const Vec3& origin, float radius, const Vec3& direction,
                                               float maxDistance = kMaxCastDistance, uint32_t mask = kAllLayers,
                                               QueryTriggers triggers = QueryTriggers::Ignore);
-  static std::vector<Collider*> overlapSphere(Engine& engine, const Vec3& center, float radius, uint32_t mask = kAllLayers,
-                                              QueryTriggers triggers = QueryTriggers::Ignore);
+  static std::vector<Collider*> overlapSphere(Engine& engine, const Vec3& center, float radius,
+                                              uint32_t mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
   /// Switches off (or back on) collisions, trigger entries and mover blocking between two colliders.
   static void ignoreCollision(Engine& engine, const Collider& a, const Collider& b, bool ignore = true);
 };

@@ -112,7 +112,8 @@ void GameManager::Next() {
   if (engine().store().getInt(keys->highestUnlocked) < K) engine().store().setInt(keys->highestUnlocked, K);
   if (K <= 9) {
     engine().loadScene(krv::flow::kGamePlayScene);
-    if (levelmanager* lm = levelmanager::shared(engine()).ins.get(); lm && lm->backgroundsound) lm->backgroundsound->stop();
+    levelmanager* lm = levelmanager::shared(engine()).ins.get();
+    if (lm && lm->backgroundsound) lm->backgroundsound->stop();
   } else {
     engine().loadScene(krv::flow::kLevelSelectionScene);
   }
