@@ -94,6 +94,7 @@ TEST_F(SchedulerTest, StoppingARoutineResumesTheOneWaitingForItAtOnce) {
   sched.start(*npc, npc->Ticks("walk"));
   engine::RoutineHandle look = sched.start(*npc, npc->Ticks("look"));
   sched.start(*npc, npc->Ticks("talk"));
+  sched.start(*npc, npc->Ticks("chat"));
   sched.start(*brain, brain->Awaits(look, [&] {
     sched.stop(*npc, "talk");
     sched.start(*npc, npc->Once("replan"), "talk");
