@@ -74,12 +74,12 @@ class Component : public Object {
   friend class Collider;
   friend class Scheduler;
   GameObject* go_ = nullptr;
-  detail::RoutineList routines_;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // onEnable ran and onDisable has not
   bool destroyPending_ = false;
+  detail::RoutineList routines_;  // after the flags the frame loop reads, beside go_
 };
 
 }  // namespace engine
