@@ -15,7 +15,7 @@ class PlayerTest : public krv::test::EngineFixture {
   void SetUp() override {
     rig = krv::test::buildPlayerRig(eng());
     frames(1);
-    auto& hooks = kit::Player::shared();
+    auto& hooks = kit::Player::shared(eng());
     hooks.onUse.push_back([this](kit::Player&, engine::GameObject& target, const engine::RaycastHit&) { used = &target; });
     hooks.onMoveOrder.push_back([this](kit::Player&, const engine::Vec3& point) { ordered = point; });
   }
