@@ -191,6 +191,35 @@ std::vector<int16_t> headShotSound(int rate) {
   return out;
 }
 
+// A coin: two bright tones a fifth apart, the second ringing out.
+std::vector<int16_t> coinSound(int rate) {
+  const int n = rate * 3 / 10;
+  std::vector<int16_t> out(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const bool second = t >= 0.07;
+    const double f = second ? 1318.5 : 987.8, since = second ? t - 0.07 : t;
+    const double v = std::sin(2 * 3.14159265358979 * f * t) * std::exp(-since * (second ? 11 : 30));
+    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 14000));
+  }
+  return out;
+}
+
+// A typewriter key: a very short click of noise over a high tick.
+std::vector<int16_t> typeSound(int rate) {
+  const int n = rate * 3 / 100;
+  std::vector<int16_t> out(static_cast<size_t>(n));
+  uint32_t seed = 777;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double t = static_cast<double>(i) / rate;
+    const double noise = (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
+    const double v = 0.6 * noise * std::exp(-t * 250) + 0.4 * std::sin(2 * 3.14159265358979 * 2100 * t) * std::exp(-t * 160);
+    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 12000));
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,14 +259,19 @@ int main(int argc, char** argv) {
   json("sign.json", material("textures/gameplay/sign_0.png"));
   const fs::path snd = content / "sounds" / "gameplay";
   fs::create_directories(snd, ec);
-  try {
-    const int rate = 22050;
-    engine::VorbisWriter::writeFile(snd / "headshot.ogg", 1, rate, headShotSound(rate));
-    ++files;
-  } catch (const std::exception& e) {
-    std::cerr << "krv-texgen: cannot write " << (snd / "headshot.ogg") << ": " << e.what() << '\n';
-    ok = false;
-  }
+  auto ogg = [&](const char* name, const std::vector<int16_t>& samples, int rate) {
+    try {
+      engine::VorbisWriter::writeFile(snd / name, 1, rate, samples);
+      ++files;
+    } catch (const std::exception& e) {
+      std::cerr << "krv-texgen: cannot write " << (snd / name) << ": " << e.what() << '\n';
+      ok = false;
+    }
+  };
+  const int rate = 22050;
+  ogg("headshot.ogg", headShotSound(rate), rate);
+  ogg("coin.ogg", coinSound(rate), rate);
+  ogg("type.ogg", typeSound(rate), rate);
   std::cout << "krv-texgen: " << files << " files under " << content.string() << (ok ? "" : " (with errors)") << '\n';
   return ok ? 0 : 1;
 }
