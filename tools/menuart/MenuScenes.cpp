@@ -3,6 +3,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "game/menus/Cycle_Selection.h"
+#include "game/menus/KR_LevelSelection.h"
+#include "game/menus/vornENV.h"
 #include "tools/menuart/MenuArt.h"
 
 namespace menuart {
@@ -16,6 +19,7 @@ const char* const kLock = "textures/menus/lock.png";
 const char* const kCoin = "textures/menus/coin.png";
 
 constexpr int kMaxGuns = 10;
+constexpr double kPlayWait = 3;  // seconds the main menu's play waits before the gun shop loads
 constexpr int kLevels = 10;
 
 // ---- reading the catalogue ----
@@ -149,6 +153,22 @@ Json curtain(const std::string& name, const std::string& line, std::vector<Json>
   return node(name, fillParent(), {image({0.f, 0.f, 0.f, 0.85f})}, std::move(children), false);
 }
 
+/// A loading panel whose bar fills over the panel's fixed wait of `seconds` (RPB4 at 100 / seconds
+/// percent a second), so the pause reads as progress; the line goes and "Done" shows once it is full.
+Json loadingCurtain(const std::string& name, const std::string& line, double seconds) {
+  Json fill = image(kPlay, {}, false);
+  fill["fields"]["fillMethod"] = 1;  // horizontal, from the left
+  Json panel = curtain(name, line,
+                       {node("Bar", at({0.5f, 0.5f}, {0, -40}, {700, 26}), {image(kGrey, {}, false)},
+                             {node("Fill", fillParent(3), {fill})}),
+                        label("Percent", at({0.5f, 0.5f}, {0, -95}, {200, 50}), "0%", 30, kWhite)});
+  panel["components"].push_back(component("RPB4", Json{{"LoadingBar", pathRef("Bar/Fill")},
+                                                      {"TextIndicator", pathRef("Percent")},
+                                                      {"TextLoading", pathRef("Text")},
+                                                      {"speed", 100.0 / seconds}}));
+  return panel;
+}
+
 /// A line of a stats panel: name, value, and a bar filled to `share` (0..1).
 Json statRow(const std::string& name, float y, const std::string& value, float share) {
   return node(name, at({0.5f, 1.f}, {0, y}, {320, 56}), {},
@@ -210,7 +230,7 @@ Json mainMenuScene() {
                                                   {"time", 5},
                                                   {"timeText", pathRef("/Canvas/TimePanel/Box/TimeText")},
                                                   {"timePanel", pathRef("/Canvas/TimePanel")}})});
-  return file({controller, canvas({background(), bg, timePanel, exitPanel, curtain("LoadingPanel", "LOADING...")})});
+  return file({controller, canvas({background(), bg, timePanel, exitPanel, loadingCurtain("LoadingPanel", "LOADING...", kPlayWait)})});
 }
 
 // ---- gun shop and vehicle shop ----
@@ -304,8 +324,8 @@ Json vehicleShop(const Catalogue& c) {
             {label("Text", at({0.5f, 1.f}, {0, -70}, {520, 80}), "NOT ENOUGH COINS", 36, kWhite),
              captionButton("Ok", at({0.5f, 0.f}, {0, 60}, {200, 70}), "OK", kPlay, {onShop("NoThanks")}, 30)},
             false),
-       curtain("WaitingForVideo", "PLEASE WAIT..."),
-       curtain("Loading", "LOADING...")},
+       loadingCurtain("WaitingForVideo", "PLEASE WAIT...", game::Cycle_Selection::kVideoDelay),
+       loadingCurtain("Loading", "LOADING...", game::Cycle_Selection::kSceneDelay)},
       false);
   return file({vehiclePanel});
 }
@@ -517,8 +537,8 @@ Json levelSelectionScene() {
                node("TimePanel", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel)},
                     {captionButton("NoThanks", at({0.5f, 0.f}, {0, 60}, {240, 70}), "NO THANKS", kGrey, {onLevels("NoThanks")}, 26)},
                     false),
-               curtain("LoadingForAds", "PLEASE WAIT..."), curtain("ModeLoading", "LOADING..."),
-               curtain("LevelLoading", "LOADING MISSION...")})});
+               curtain("LoadingForAds", "PLEASE WAIT..."), loadingCurtain("ModeLoading", "LOADING...", game::vornENV::kLoadingPause),
+               loadingCurtain("LevelLoading", "LOADING MISSION...", game::KR_LevelSelection::kLoadingPause)})});
 }
 
 }  // namespace
