@@ -169,6 +169,15 @@ Json loadingCurtain(const std::string& name, const std::string& line, double sec
   return panel;
 }
 
+/// `button` with a shine sweeping over it again and again, through a material of its own.
+Json shining(Json button, const std::string& material) {
+  Json& img = button["components"][1];
+  img["fields"]["material"] = asset(material);
+  button["components"].push_back(
+      component("ShiningItem", Json{{"shiningTime", 0.8}, {"width", 0.25}, {"Min", -0.3}, {"Max", 1.3}}));
+  return button;
+}
+
 /// A line of a stats panel: name, value, and a bar filled to `share` (0..1).
 Json statRow(const std::string& name, float y, const std::string& value, float share) {
   return node(name, at({0.5f, 1.f}, {0, y}, {320, 56}), {},
@@ -183,6 +192,8 @@ Json statRow(const std::string& name, float y, const std::string& value, float s
 Json mainMenuScene() {
   const std::string menu = "/MainMenu";
   auto onMenu = [&](const char* op) { return call(menu, "KRV_MainMenu", op); };
+  // Both ways into the game choose the graphics quality for the device first.
+  const Json bestGraphics = call("/Graphics", "SystemCompatability", "BestGraphics");
   std::vector<Json> bgChildren{
       label("Title", at({0.5f, 1.f}, {0, -205}, {900, 80}), "CITY POLICE: MAFIA WARS", 52, kGold),
       node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
@@ -191,8 +202,11 @@ Json mainMenuScene() {
       captionButton("FreeCoins", at({0.f, 1.f}, {170, -50}, {300, 70}), "FREE 1000 COINS", kAction,
                     {call("/Canvas/TimePanel", "PanelSwitch", "Show"), onMenu("RewardedVideoTimerCoin")}, 26),
       videoButton("/Canvas/BG/VideoCoins", at({0.f, 1.f}, {170, -130}, {300, 60}), "+200 COINS VIDEO", "VideoReward", 24),
-      captionButton("PlayButton", at({0.5f, 0.5f}, {0, 40}, {380, 120}), "PLAY", kPlay, {onMenu("play")}, 54),
-      captionButton("MapButton", at({0.5f, 0.5f}, {0, -100}, {320, 86}), "MISSIONS", kBlue, {onMenu("map")}, 36),
+      shining(captionButton("PlayButton", at({0.5f, 0.5f}, {0, 40}, {380, 120}), "PLAY", kPlay,
+                            {bestGraphics, onMenu("play")}, 54),
+              "materials/shine_play.json"),
+      captionButton("MapButton", at({0.5f, 0.5f}, {0, -100}, {320, 86}), "MISSIONS", kBlue, {bestGraphics, onMenu("map")},
+                    36),
       captionButton("MoreGames", at({0.f, 0.f}, {130, 60}, {220, 70}), "MORE GAMES", kGrey, {onMenu("MoreApp")}, 24),
       captionButton("RateUs", at({0.f, 0.f}, {370, 60}, {220, 70}), "RATE US", kGrey, {onMenu("Rateus")}, 24),
       captionButton("Privacy", at({0.f, 0.f}, {610, 60}, {220, 70}), "PRIVACY", kGrey, {onMenu("PrivacyCall")}, 24),
@@ -230,7 +244,8 @@ Json mainMenuScene() {
                                                   {"time", 5},
                                                   {"timeText", pathRef("/Canvas/TimePanel/Box/TimeText")},
                                                   {"timePanel", pathRef("/Canvas/TimePanel")}})});
-  return file({controller, canvas({background(), bg, timePanel, exitPanel, loadingCurtain("LoadingPanel", "LOADING...", kPlayWait)})});
+  return file({controller, plain("Graphics", {component("SystemCompatability")}),
+               canvas({background(), bg, timePanel, exitPanel, loadingCurtain("LoadingPanel", "LOADING...", kPlayWait)})});
 }
 
 // ---- gun shop and vehicle shop ----
