@@ -76,7 +76,9 @@ TEST_F(Graphics, LowLevelsPullTheFogInToTheirDrawDistance) {
     EXPECT_FLOAT_EQ(v.fogStart, c.start) << q.name;
     EXPECT_FLOAT_EQ(v.fogEnd, c.end) << q.name;
     // Whatever fog there is, nothing beyond the draw distance shows through it.
-    if (q.closeFog) EXPECT_FLOAT_EQ(v.fogAmount(q.drawDistance), 1.f) << q.name;
+    if (q.closeFog) {
+      EXPECT_FLOAT_EQ(v.fogAmount(q.drawDistance), 1.f) << q.name;
+    }
   }
   EXPECT_EQ(eng().device().qualityLevels().size(), static_cast<size_t>(engine::QualitySettings::kLevelCount));
   EXPECT_EQ(eng().device().qualityLevels()[5], "Ultra");
