@@ -34,7 +34,8 @@ class InputControl : public kit::InputRecord {
  private:
   /// (0, 0) below `deadzone`, else the direction times (length − deadzone) / (1 − deadzone).
   engine::Vec2 radialDeadZone(engine::Vec2 v) const;
-  void dpad(float reading, float second, bool& posHold, bool& negHold, bool& posPress, bool& negPress, bool& posState,
+  /// One d-pad axis: positive is right (or up), negative left (or down).
+  void dpad(const char* axis, bool& posHold, bool& negHold, bool& posPress, bool& negPress, bool& posState,
             bool& negState);
 
   engine::Ref<kit::Player> player_;  // the player component on this object

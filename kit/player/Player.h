@@ -98,7 +98,7 @@ class Player : public engine::Component {
   void use();
   void pauseOrResume();
   bool panelShown() const;
-  void ReloadScene();
+  void ReloadScene();  // scheduled by name after the death fade
 
   engine::Ref<InputRecord> input_;
   engine::Ref<PlayerWalker> walker_;

@@ -17,6 +17,8 @@
 //
 // Nothing is carried yet: `carryReleaseTime` (the last time a carried object was let go, which
 // NPCs' hearing waits 2.5 s after) stays far in the past.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/physics/CharacterMover.h"
 
@@ -52,6 +54,7 @@ class PlayerWalker : public engine::Component {
   // ---- lean ----
   float leanDistance = 0.6f;  ///< metres sideways at full lean
   float leanSpeed = 3.f;      ///< metres per second the lean object moves
+  float stepLength = 0.8f;    ///< metres walked per step (the gait cycle of the bob)
   // ---- parts of the player (found on the player object when empty) ----
   engine::Ref<engine::CharacterMover> bodyCapsule;  ///< the body capsule; NPCs aim by its height
   engine::Ref<engine::GameObject> leanObject;       ///< child that moves sideways when leaning
@@ -88,12 +91,14 @@ class PlayerWalker : public engine::Component {
   void update() override;
 
  private:
-  void chooseStance(const InputRecord& in);
+  struct Controls;
+  Controls controls() const;
+  void chooseStance(const Controls& c);
   bool roomFor(float height) const;
   void applyStance(float height);
   void turnToView();
-  void lean(const InputRecord& in, float dt);
-  float wantedSpeed(const InputRecord& in) const;
+  void lean(const Controls& c, float dt);
+  float wantedSpeed(const Controls& c) const;
 
   engine::Ref<InputRecord> input_;
   engine::Ref<class Player> player_;
@@ -101,6 +106,7 @@ class PlayerWalker : public engine::Component {
   float airTop_ = 0.f;          // highest height of this stretch in the air, metres
   bool crouchWasHeld_ = false;
   bool proneWasHeld_ = false;
+  mutable std::vector<engine::Contact> contacts_;  // kept: the headroom test allocates nothing
 };
 
 }  // namespace kit

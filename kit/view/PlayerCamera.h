@@ -2,9 +2,9 @@
 // The player camera as the kit sees it: the component on the main camera (whose parent is the
 // camera rig with the mouse look and the camera animation) that the kit's components read and
 // write. The game's camera derives from it and overrides update(), which replaces the plain
-// placement below; on its own it
-// is a plain first-person camera: the rig sits at the player's eye (the walker's `eyeHeight`,
-// eased over its `cameraDampSpeed`, shifted sideways by the lean) and the mouse look turns it.
+// placement below. On its own it is a plain first-person camera: the rig sits at the player's
+// eye (the walker's `eyeHeight`, eased over its `cameraDampSpeed`, shifted sideways by the lean,
+// bobbed by the camera animation times the iron sights' amounts) and the mouse look turns it.
 //
 // Other components find the player through it: PlayerCamera::main(engine)->playerObj.
 //
@@ -14,6 +14,8 @@
 
 namespace kit {
 
+class CameraAnimation;
+class IronSights;
 class MouseLook;
 class Player;
 class PlayerModel;
@@ -51,6 +53,8 @@ class PlayerCamera : public engine::Component {
   void update() override;
 
  private:
+  engine::Ref<CameraAnimation> animation_;
+  engine::Ref<IronSights> sights_;
   float eye_ = 0.f;
   float eyeVelocity_ = 0.f;
   bool placed_ = false;

@@ -8,7 +8,6 @@
 
 namespace kit {
 
-class InputRecord;
 class PlayerCamera;
 class PlayerWalker;
 
@@ -28,7 +27,6 @@ class PlayerModel : public engine::Component {
   void update() override;
 
  private:
-  engine::Ref<InputRecord> input_;
   engine::Ref<PlayerWalker> walker_;
   engine::Ref<PlayerCamera> camera_;
   engine::Vec3 modelScale_{1.f};

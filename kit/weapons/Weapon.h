@@ -109,15 +109,18 @@ class Weapon : public engine::Component {
 
  private:
   friend class WeaponSet;
-  void drawn(float now);
-  void shootDue(float now, bool triggerHeld);
+  void drawn(float now, bool triggerHeld);
+  /// Fires the shots due by now, at most `limit`; returns how many left.
+  int shootDue(float now, int limit);
   void shoot(float now);
-  void strike();
+  void swing(float now);  // starts a melee strike unless one is pending or cooling down
+  void strike();         // lands it
   void finishReload();
   void play(const std::shared_ptr<engine::AudioClip>& clip);
   float currentSpread() const;
 
-  float nextShotTime_ = 0.f;  // game time the next shot may leave
+  float nextShotTime_ = -1e6f;  // game time the next shot may leave
+  bool autoCapable_ = false;     // its own mode is automatic (it may switch modes)
   int burstLeft_ = 0;         // shots of the running burst still to fire
   bool triggerWasHeld_ = false;
   bool firedThisPull_ = false;

@@ -8,14 +8,20 @@
 // control is held, when the wheel belongs to the camera), "Select Weapon N" (the N-th available
 // weapon, 0 the tenth), holster (puts the current weapon away; any selection draws one again),
 // the d-pad left (previous) and down (holster). A switch takes effect at once and sets
-// `switchTime`; the new weapon shoots `readyTime` seconds later.
+// `switchTime`; the new weapon shoots `readyTime` seconds later. Weapons are not dropped and
+// there are no grenades: the drop and grenade controls do nothing.
+//
+// In third person the current weapon's view model is hidden (the body holds the gun there).
 //
 // The set also keeps what its weapons aim and hit with: the player, the walker, the input
 // record, the view camera and the mouse look (for recoil), found at start when not set.
+#include <memory>
 #include <vector>
 
+#include "engine/assets/Material.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/physics/LayerMatrix.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace kit {
@@ -23,6 +29,7 @@ namespace kit {
 class InputRecord;
 class MouseLook;
 class Player;
+class PlayerCamera;
 class PlayerWalker;
 class Weapon;
 
@@ -33,9 +40,10 @@ class WeaponSet : public engine::Component {
   engine::Ref<Player> player;
   engine::Ref<MouseLook> mouseLook;
   int firstWeapon = 0;   ///< index into `weapons` drawn at start (the first available one when it is not)
-  uint32_t hitMask = 0xFFFFFFFBu;  ///< layers shots hit: all but "Ignore Raycast"
+  uint32_t hitMask = engine::kDefaultRaycastLayers;  ///< layers shots hit
   int impactMarks = 32;  ///< impact marks kept in the world at once (the oldest is reused)
   float impactMarkSize = 0.08f;  ///< metres
+  std::shared_ptr<engine::Material> impactMaterial;  ///< how a mark looks; empty: plain
 
   // ---- state ----
   std::vector<engine::Ref<Weapon>> weapons;  ///< every weapon, in child order (filled at start)
@@ -74,6 +82,7 @@ class WeaponSet : public engine::Component {
 
   engine::Ref<InputRecord> input_;
   engine::Ref<PlayerWalker> walker_;
+  engine::Ref<PlayerCamera> camera_;
   std::vector<engine::Ref<engine::GameObject>> marks_;
   size_t nextMark_ = 0;
 };
