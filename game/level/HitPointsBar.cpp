@@ -1,7 +1,6 @@
 #include "game/level/HitPointsBar.h"
 
 #include "engine/camera/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "game/flow/FlowSupport.h"
 
 namespace game {
@@ -15,6 +14,7 @@ void HitPointsBar::reflect(engine::TypeBuilder<HitPointsBar>& t) {
 void HitPointsBar::start() {
   if (!character) flow::missing(*this, "character");
   if (!bar) flow::missing(*this, "bar");
+  canvas_ = getComponent<engine::ui::Canvas>();
 }
 
 void HitPointsBar::lateUpdate() {
@@ -24,8 +24,7 @@ void HitPointsBar::lateUpdate() {
   }
   // The canvas's own camera while it draws; the main camera otherwise (the car camera of a
   // vehicle start, while the on-foot camera is off).
-  const auto* canvas = getComponent<engine::ui::Canvas>();
-  const engine::Camera* camera = canvas ? canvas->worldCamera.get() : nullptr;
+  const engine::Camera* camera = canvas_ ? canvas_->worldCamera.get() : nullptr;
   if (!camera || !camera->isActiveAndEnabled()) camera = engine::Camera::main(engine());
   if (camera) transform().setRotation(camera->transform().rotation());
 }

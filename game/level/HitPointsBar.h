@@ -3,6 +3,7 @@
 // started with, and turns its own object (the bar's world-space canvas) to lie square to the
 // camera that draws it, so it reads the same from every side.
 #include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "kit/damage/CharacterDamage.h"
 
@@ -17,6 +18,9 @@ class HitPointsBar : public engine::Component {
  protected:
   void start() override;
   void lateUpdate() override;
+
+ private:
+  engine::Ref<engine::ui::Canvas> canvas_;  // the bar's own canvas, found at start
 };
 
 }  // namespace game
