@@ -30,7 +30,7 @@ void CharChange::onTriggerEnter(engine::Collider& other) {
   flow::setActive(*this, objOff, false, "objOff");
   flow::setActive(*this, objOff1, false, "objOff1");
   flow::setActive(*this, objOff2, false, "objOff2");
-  if (levelmanager* lm = levelmanager::shared().ins.get()) {
+  if (levelmanager* lm = levelmanager::shared(engine()).ins.get()) {
     flow::setActive(*lm, lm->mygirl, true, "mygirl");
     if (lm->backgroundsound) lm->backgroundsound->play();
     else flow::missing(*lm, "backgroundsound");

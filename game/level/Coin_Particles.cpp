@@ -27,7 +27,7 @@ void Coin_Particles::onTriggerEnter(engine::Collider& other) {
   if (!other.gameObject().compareTag("coin")) return;
   other.gameObject().setActive(false);
   menus::addCoins(engine().store(), kCoinValue);
-  levelmanager* lm = levelmanager::shared().ins.get();
+  levelmanager* lm = levelmanager::shared(engine()).ins.get();
   if (lm) flow::setActive(*lm, lm->CoinsImage, true, "CoinsImage");
   else log("error: Coin_Particles: no level manager in the scene; the HUD is not told");
   startRoutine(CountCoins(), "CountCoins");
@@ -40,7 +40,7 @@ engine::Routine Coin_Particles::CountCoins() {
   // Wide enough that a balance at the top of the store's range still ends the count.
   for (int64_t i = currentcoins; i <= store.getInt(krv::flow::kCoins); ++i) {
     co_await engine::wait::seconds(kCountStep);
-    levelmanager* lm = levelmanager::shared().ins.get();
+    levelmanager* lm = levelmanager::shared(engine()).ins.get();
     if (lm) {
       if (lm->CoinsImage) lm->CoinsImage->setActive(false);
       const int n = std::snprintf(shown_, sizeof shown_, "%lld", static_cast<long long>(i));

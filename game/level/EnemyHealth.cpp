@@ -17,7 +17,7 @@ void EnemyHealth::start() {
     log("error: EnemyHealth on " + gameObject().path() + " needs a Canvas on the same object");
     return;
   }
-  levelmanager* lm = levelmanager::shared().ins.get();
+  levelmanager* lm = levelmanager::shared(engine()).ins.get();
   if (!lm) {
     log("error: EnemyHealth on " + gameObject().path() + ": no level manager in the scene");
     return;

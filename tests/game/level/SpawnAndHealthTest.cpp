@@ -97,7 +97,7 @@ TEST_F(SpawnAndHealth, ASpawnedEnemyCountsTowardsTheKillTarget) {
   walkTo(walker("Player", "Player"), {0, 0, 10});
   ASSERT_EQ(spawned().size(), 1u);
   spawned()[0]->Hit(100);
-  EXPECT_EQ(game::levelmanager::shared().Enemykill, 1);
+  EXPECT_EQ(game::levelmanager::shared(eng()).Enemykill, 1);
   frames(1);
   EXPECT_EQ(lo.killText->text, "KILL ENEMY 3/1");
 }
