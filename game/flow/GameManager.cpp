@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "game/ads/AdRequests.h"
 #include "game/flow/FlowSupport.h"
 #include "game/flow/LevelChoice.h"
 #include "game/flow/ProgressKeys.h"
@@ -153,7 +154,7 @@ void GameManager::DelayShowFunction() {
   flow::setActive(*this, loading, false, "loading");
   flow::setActive(*this, pause, true, "pause");
   engine().setTimeScale(0);
-  if (mediation && engine().device().online()) mediation->ShowInterstitial();
+  if (mayShowAds(mediation, engine())) mediation->ShowInterstitial();
 }
 
 }  // namespace game

@@ -169,7 +169,7 @@ TEST_F(ModeSelectionTest, ShortPanelListIsLoggedNotFollowed) {
   EXPECT_EQ(store().getInt("mode"), 4);
   EXPECT_FALSE(panels[0]->activeSelf());
   EXPECT_FALSE(panels[1]->activeSelf());
-  EXPECT_TRUE(logHas("vornENV: levelpannel has no entry 3"));
+  EXPECT_TRUE(logHas("error: vornENV: levelpannel has no entry 3 (it holds 2)"));
   EXPECT_FALSE(loading->activeSelf());
 }
 
