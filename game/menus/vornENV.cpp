@@ -42,6 +42,9 @@ void vornENV::reflect(engine::TypeBuilder<vornENV>& t) {
 void vornENV::awake() { mediation = engine().findObjectOfType<AdsManagerApplovin>(); }
 
 void vornENV::start() {
+  // The panel is what the level selection scene always starts with: it runs the scene at normal
+  // speed, whatever a paused level left behind (the level screen only starts once a mode is chosen).
+  engine().setTimeScale(1);
   engine::Store& store = engine().store();
   if (store.getInt(modeButtonKey(1)) == 1) {
     log("my mode");

@@ -161,6 +161,17 @@ TEST_F(ModeSelectionTest, UnlockOfflineHidesTheLoadingPanelAndUnlocksNothing) {
   EXPECT_TRUE(overlays[1]->activeSelf());
 }
 
+TEST_F(ModeSelectionTest, StartsTheSceneAtNormalSpeedAfterAPausedLevel) {
+  eng().setTimeScale(0);
+  buildPanel();
+  goLive();
+  EXPECT_EQ(eng().time().timeScale, 1);
+  panel->Envbtn3();
+  seconds(7.1);
+  EXPECT_TRUE(panels[2]->activeSelf());
+  EXPECT_FALSE(loading->activeSelf());
+}
+
 TEST_F(ModeSelectionTest, ShortPanelListIsLoggedNotFollowed) {
   buildPanel(2);
   goLive();
