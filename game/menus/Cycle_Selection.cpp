@@ -26,6 +26,7 @@ void Cycle_Selection::reflect(engine::TypeBuilder<Cycle_Selection>& t) {
       .field("CashRequired", &S::CashRequired)
       .field("loading", &S::loading)
       .field("loading2", &S::loading2)
+      .field("ownedBadge", &S::ownedBadge)
       .shared("activeObjectIdx", &Shared::activeObjectIdx)
       .op("NextModleBtn", &S::NextModleBtn)
       .op("PreviousModleBtn", &S::PreviousModleBtn)
@@ -92,6 +93,7 @@ void Cycle_Selection::CarCheck() {
   flow::setActive(*this, LockImage, isLocked, "LockImage");
   if (!isLocked) flow::setText(*this, CashRequired, "0", "CashRequired");
   flow::setActive(*this, watchVideoToBuy, isLocked, "watchVideoToBuy");
+  if (ownedBadge) ownedBadge->setActive(!isLocked);
 }
 
 void Cycle_Selection::showModel(bool on) {
@@ -132,6 +134,7 @@ void Cycle_Selection::PreviousModleBtn() {
     flow::setActive(*this, CarsBuy, false, "CarsBuy");
     flow::setActive(*this, watchVideoToBuy, false, "watchVideoToBuy");
     flow::setActive(*this, Selectbtn, true, "Selectbtn");
+    if (ownedBadge) ownedBadge->setActive(true);  // model 0 is always owned
     return;
   }
   for (auto& m : Cars_Model)

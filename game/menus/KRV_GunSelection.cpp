@@ -1,5 +1,6 @@
 #include "game/menus/KRV_GunSelection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/Audio.h"
@@ -36,6 +37,7 @@ void KRV_GunSelection::reflect(engine::TypeBuilder<KRV_GunSelection>& t) {
       .field("loadingtext", &S::loadingtext)
       .field("Shop", &S::Shop)
       .field("GunPenal", &S::GunPenal)
+      .field("ownedBadge", &S::ownedBadge)
       .shared("activeObjectIdx", &Shared::activeObjectIdx)
       .op("NextVehicle", &S::NextVehicle)
       .op("PreviousVehicle", &S::PreviousVehicle)
@@ -88,6 +90,19 @@ void KRV_GunSelection::UpdateUI() {
   flow::setActive(*this, BuyButton, isLocked, "BuyButton");
   flow::setActive(*this, watchvideobutton, isLocked, "watchvideobutton");
   flow::setActive(*this, playButton, !isLocked, "playButton");
+  showBadge();
+}
+
+// The badge tells the truth about the gun on show (its own key), whatever the lock display says.
+void KRV_GunSelection::showBadge() {
+  engine::ui::Text* badge = ownedBadge.get();
+  if (!badge) return;
+  engine::Store& store = engine().store();
+  const int k = shared().activeObjectIdx;
+  const bool owned = k >= 0 && k < kMaxGuns && store.getInt(gunKey(k + 1)) == 1;
+  badge->gameObject().setActive(owned);
+  const int inUse = std::max(0, store.getInt(kGun) - 2);
+  if (owned) badge->setText(k == inUse ? kEquippedBadge : kOwnedBadge);
 }
 
 void KRV_GunSelection::update() {
@@ -138,6 +153,7 @@ void KRV_GunSelection::showGun(int index, int nameIndex) {
     flow::setText(*this, GunNameText, NameofGun[static_cast<size_t>(nameIndex)], "GunNameText");
   else log("KRV_GunSelection: NameofGun has no entry " + std::to_string(nameIndex));
   engine().store().setInt(kBike, index);
+  showBadge();
 }
 
 void KRV_GunSelection::NextVehicle() {

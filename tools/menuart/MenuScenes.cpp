@@ -143,6 +143,12 @@ Json videoButton(const std::string& path, const Box& box, const std::string& cap
 
 Json background() { return node("Background", fillParent(), {image(kNight)}); }
 
+/// The badge beside a shop's price while the shown item is owned (the shop shows and words it).
+Json ownedBadge(const std::string& words) {
+  return node("Owned", at({0.5f, 0.5f}, {-85, -110}, {150, 44}), {image(kShade, {}, false), text(words, 20, kGold)}, {},
+              false);
+}
+
 /// The back key of a panel: a press taps the button at `button`; with none it is taken and dropped.
 Json backKey(const std::string& button = {}) {
   return button.empty() ? component("BackKey") : component("BackKey", Json{{"button", pathRef(button)}});
@@ -288,7 +294,8 @@ Json vehicleShop(const Catalogue& c) {
                                                 {"cash", pathRef(panel + "/CoinBar/Balance")},
                                                 {"CashRequired", pathRef(panel + "/Price")},
                                                 {"loading", pathRef(panel + "/Loading")},
-                                                {"loading2", pathRef(panel + "/WaitingForVideo")}});
+                                                {"loading2", pathRef(panel + "/WaitingForVideo")},
+                                                {"ownedBadge", pathRef(panel + "/Owned")}});
   // The back key goes back to the gun shop's tab, as GUN SHOP does.
   Json vehiclePanel = node(
       "VehiclePanel", fillParent(), {image(kNight), component("PanelSwitch"), shop, backKey(panel + "/GunsTab")},
@@ -305,7 +312,8 @@ Json vehicleShop(const Catalogue& c) {
        node("NamePlate", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), {}, std::move(names)),
        node("Stats", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, std::move(stats)),
        node("LockImage", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
-       label("Price", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "0", 34, kGold),
+       label("Price", at({0.5f, 0.5f}, {-235, -110}, {170, 50}), "0", 34, kGold),
+       ownedBadge("OWNED"),
        captionButton("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), "<", kGrey, {onShop("PreviousModleBtn")}, 60),
        captionButton("Next", at({0.5f, 0.5f}, {80, 40}, {80, 110}), ">", kGrey, {onShop("NextModleBtn")}, 60),
        captionButton("BuyButton", at({0.5f, 0.f}, {-330, 70}, {200, 76}), "BUY", kAction, {onShop("buy_Cars")}, 30, false),
@@ -357,7 +365,8 @@ Json gunShopScene(const Catalogue& c) {
                                           {"loadingslider", pathRef("/Canvas/LoadingPanel/Bar")},
                                           {"loadingtext", pathRef("/Canvas/LoadingPanel/Percent")},
                                           {"Shop", pathRef("/Canvas/Shop")},
-                                          {"GunPenal", pathRef("/Canvas/GunPanel")}}),
+                                          {"GunPenal", pathRef("/Canvas/GunPanel")},
+                                          {"ownedBadge", pathRef("/Canvas/Shop/Owned")}}),
        component("AudioSource", Json{{"playOnAwake", false}})});
 
   const bool single = c.guns.size() == 1;
@@ -373,7 +382,8 @@ Json gunShopScene(const Catalogue& c) {
             {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
              label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
        label("GunName", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), c.guns[0].name, 36, kWhite),
-       label("GunPrice", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "$" + std::to_string(c.guns[0].price), 34, kGold),
+       label("GunPrice", at({0.5f, 0.5f}, {-235, -110}, {170, 50}), "$" + std::to_string(c.guns[0].price), 34, kGold),
+       ownedBadge("OWNED"),
        node("Stats", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, {include("scenes/menus/gun_stats.json")}),
        node("Lock", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
        node("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), {image(kGrey), button({onShop("PreviousVehicle")}, false)},
