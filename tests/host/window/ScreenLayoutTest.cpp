@@ -209,18 +209,13 @@ class ScreenLayout : public ::testing::Test {
   void check() {
     const Rect screen{0.f, 0.f, screen_.x, screen_.y};
     std::vector<bool> hidden(items_.size(), false);
-    auto coversOf = [&](size_t i, auto&& each) {
-      for (const Cover& c : covers_)
-        if (c.order > i && c.object != items_[i].object && !holds(items_[i].object, c.object) && overlaps(c.box, items_[i].box))
-          each(c);
-    };
     for (size_t i = 0; i < items_.size(); ++i) {
       Item& it = items_[i];
-      coversOf(i, [&](const Cover& c) {
-        if (!inside(it.box, c.box)) return;
+      for (const Cover& c : covers_) {
+        if (c.order <= i || c.object == it.object || holds(it.object, c.object) || !inside(it.box, c.box)) continue;
         hidden[i] = hidden[i] || c.solid;
         if (c.takesTaps && it.kind == Kind::Control) it.kind = Kind::Plate;  // a button under a cover takes no taps
-      });
+      }
       if (hidden[i]) continue;
       if (it.overflows) fault(it.name + " does not fit its box");
       if (it.kind != Kind::Picture && !inside(it.box, screen)) fault(it.name + " leaves the screen " + describe(it.box));
@@ -259,6 +254,60 @@ std::vector<std::filesystem::path> screenScripts() {
     if (f.path().extension() == ".krv") out.push_back(f.path());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The rules themselves, on the smallest screens that break them.
+TEST_F(ScreenLayout, TheRulesTellAFaultFromALayoutThatHolds) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Vec2, Vec2>> buttons;  // centre, size in canvas units
+    const char* caption;                          // on the first button
+    bool panelOverFirst;                          // a solid panel over the first button's middle
+    bool fault;
+  };
+  const Case cases[] = {
+      {"two buttons side by side", {{{400, 360}, {200, 80}}, {{640, 360}, {200, 80}}}, "OK", false, false},
+      {"two buttons that overlap", {{{400, 360}, {200, 80}}, {{560, 360}, {200, 80}}}, "OK", false, true},
+      {"a caption too long for its button", {{{400, 360}, {120, 40}}}, "WATCH VIDEO: +500 COINS", false, true},
+      {"a button wholly under a panel", {{{400, 360}, {100, 40}}}, "OK", true, false},
+      {"a button half under a panel", {{{300, 360}, {200, 40}}}, "OK", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::EngineConfig cfg;
+    cfg.echoLog = false;
+    engine::Engine e(std::move(cfg));
+    GameObject* canvas = e.createObject("Canvas");
+    canvas->addComponent<engine::ui::RectTransform>();
+    canvas->addComponent<engine::ui::Canvas>();
+    auto place = [&](const std::string& name, GameObject* parent, Vec2 centre, Vec2 size) {
+      GameObject* go = e.createObject(name, &parent->transform());
+      auto* rt = go->addComponent<engine::ui::RectTransform>();
+      rt->anchorMin = rt->anchorMax = {0.f, 0.f};
+      rt->anchoredPosition = centre;
+      rt->sizeDelta = size;
+      return go;
+    };
+    for (size_t i = 0; i < c.buttons.size(); ++i) {
+      GameObject* b = place("Button" + std::to_string(i), canvas, c.buttons[i].first, c.buttons[i].second);
+      b->addComponent<engine::ui::Image>();
+      b->addComponent<engine::ui::Button>();
+      if (i == 0) {
+        GameObject* caption = place("Caption", b, c.buttons[i].second * 0.5f, c.buttons[i].second);
+        auto* t = caption->addComponent<engine::ui::Text>();
+        t->text = c.caption;
+        t->fontSize = 24;
+        t->alignment = engine::ui::TextAnchor::MiddleCenter;
+      }
+    }
+    if (c.panelOverFirst) place("Panel", canvas, {400, 360}, {160, 120})->addComponent<engine::ui::Image>();
+    faults_.clear();
+    where_ = c.what;
+    collect(e, {1280, 720});
+    check();
+    EXPECT_EQ(!faults_.empty(), c.fault) << (faults_.empty() ? std::string("no fault") : faults_.front());
+  }
+  faults_.clear();
 }
 
 TEST_F(ScreenLayout, NothingOnAnyScreenOverlapsAtAnyOfTheFourSizes) {
