@@ -1,5 +1,6 @@
 #include "game/menus/BackKey.h"
 
+#include "engine/ads/AdScreen.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -34,6 +35,8 @@ void BackKey::update() {
   const uint64_t frame = engine().time().frame;
   if (sh.handledFrame == frame || !pressedNow()) return;
   sh.handledFrame = frame;
+  // A full-screen ad covers the game: like a tap, the key does not reach the buttons under it.
+  if (engine::ads::AdScreen::covered(engine())) return;
   // The first listener to see the press hands it to the topmost one; scene order is draw order.
   BackKey* top = nullptr;
   int topOrder = 0;

@@ -5,7 +5,8 @@
 // pressed inputs, which taps its button as a finger would (an inactive or non-interactable
 // button does nothing). One without a button takes the press and does nothing: a loading
 // curtain, an end panel. Topmost is what is drawn last: a canvas sorted higher, else later in
-// the scene, as later siblings draw over earlier ones.
+// the scene, as later siblings draw over earlier ones. While a full-screen ad covers the game
+// the key reaches no panel, as a tap would not.
 //
 // It reads virtual inputs ("Back" by default, bound in content/settings/input.json), never
 // raw keys, so any host and any device feed it the same way.

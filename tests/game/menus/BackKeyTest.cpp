@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "engine/ads/AdNetwork.h"
+#include "engine/ads/AdsSdk.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -73,6 +75,26 @@ TEST_F(BackKeyTest, AListenerWithoutAButtonTakesThePressAndNothingBelowCloses) {
   press("Back");
   EXPECT_TRUE(a->activeSelf());
   curtain->setActive(false);
+  press("Back");
+  EXPECT_FALSE(a->activeSelf());
+}
+
+TEST_F(BackKeyTest, AFullScreenAdTakesThePressLikeATap) {
+  GameObject* a = panel("A", nullptr);
+  auto& sdk = eng().service<engine::ads::AdsSdk>();
+  auto& net = eng().service<engine::ads::AdNetwork>();
+  net.setLatency(0);
+  net.setAutoClose(false);
+  sdk.initialize();
+  sdk.loadInterstitial("unit");
+  frames(2);
+  sdk.showInterstitial("unit");
+  frames(1);
+  ASSERT_NE(net.showing(), nullptr);
+  press("Back");
+  EXPECT_TRUE(a->activeSelf());
+  net.close();
+  frames(1);
   press("Back");
   EXPECT_FALSE(a->activeSelf());
 }

@@ -27,6 +27,7 @@
 #include <sstream>
 
 #include "engine/ads/AdNetwork.h"
+#include "engine/ads/AdScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/input/TouchControl.h"
 #include "engine/ui/Button.h"
@@ -35,7 +36,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "host/sim/SimRunner.h"
-#include "host/window/AdOverlay.h"
 #include "host/window/FontAtlas.h"
 
 using engine::GameObject;
@@ -146,7 +146,7 @@ class ScreenLayout : public ::testing::Test {
       for (const auto& v : net->views())
         if (v.visible())
           items_.push_back({Kind::Control, nullptr, v.format == engine::ads::AdFormat::Banner ? "(ad banner)" : "(ad rectangle)",
-                            host::window::AdOverlay::viewArea(v, screen_)});
+                            engine::ads::AdScreen::viewArea(v, screen_)});
   }
 
   void walk(const GameObject& go) {
