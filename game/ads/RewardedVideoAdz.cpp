@@ -23,11 +23,11 @@ namespace {
 constexpr int32_t kCashbackCoins = 500;
 constexpr int32_t kCashHundredCoins = 200;  // the name is the placement's; it has always paid 200
 
-// Rewards are paid through the screens' class-wide instances, not through this
+// Rewards are paid through the screens' class-wide instances of the run, not through this
 // component, so a reward that arrives after the button's scene has gone is still paid.
 void payCashback(engine::Engine& e) {
   int32_t coins = menus::addCoins(e.store(), kCashbackCoins);
-  if (KRV_GunSelection* gun = e.sharedValues<KRV_GunSelection::Shared>().ins_Gun.get()) {
+  if (KRV_GunSelection* gun = KRV_GunSelection::shared(e).ins_Gun.get()) {
     if (gun->totalEarningTxt) gun->totalEarningTxt->setText(krv::flow::coinText(coins));
     gun->nobuy();
   }
@@ -35,7 +35,7 @@ void payCashback(engine::Engine& e) {
 
 void payTwoHundredCoins(engine::Engine& e) {
   int32_t coins = menus::addCoins(e.store(), kCashHundredCoins);
-  if (KRV_MainMenu* menu = e.sharedValues<KRV_MainMenu::Shared>().Instan.get())
+  if (KRV_MainMenu* menu = KRV_MainMenu::shared(e).Instan.get())
     if (menu->totalTxt) menu->totalTxt->setText(krv::flow::coinText(coins));
 }
 

@@ -53,7 +53,7 @@ void Game_Time::update() {
   flow::show(timetext, text_);
   if (TL <= 0.f) TL = 0.f;
   if (shared().ispause && TL == 0.f) {
-    GamePlay_Manager::shared().isGameOver = true;
+    GamePlay_Manager::shared(engine()).isGameOver = true;
     stopRoutines("Countdown");
     shared().ispause = false;
   }
