@@ -8,8 +8,8 @@
 // the scene, as later siblings draw over earlier ones. While a full-screen ad covers the game
 // the key reaches no panel, as a tap would not.
 //
-// It reads virtual inputs ("Back" by default, bound in content/settings/input.json), never
-// raw keys, so any host and any device feed it the same way.
+// It reads virtual inputs ("Go Back" by default, bound in content/settings/input.json; "Back"
+// is walking backwards), never raw keys, so any host and any device feed it the same way.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ class BackKey : public engine::Component {
 
  public:
   engine::Ref<engine::ui::Button> button;  ///< tapped by the press; empty: the press is taken and dropped
-  std::vector<std::string> inputs{"Back"};  ///< virtual input names that count as the back key here
+  std::vector<std::string> inputs{"Go Back"};  ///< virtual input names that count as the back key here
 
  protected:
   void update() override;

@@ -25,7 +25,7 @@ class BackKeyTest : public krv::test::EngineFixture {
   /// A panel with a PanelSwitch; its BackKey's button runs `op` ("Hide" closes it) on `target`
   /// (itself when null). No `op`: a BackKey without a button.
   GameObject* panel(const std::string& name, GameObject* parent, const char* op = "Hide",
-                    std::vector<std::string> inputs = {"Back"}, GameObject* target = nullptr, bool active = true) {
+                    std::vector<std::string> inputs = {"Go Back"}, GameObject* target = nullptr, bool active = true) {
     GameObject* p = eng().createObject(name, parent ? &parent->transform() : nullptr);
     p->addComponent<game::PanelSwitch>();
     auto* key = p->addComponent<BackKey>();
@@ -51,19 +51,19 @@ TEST_F(BackKeyTest, EachPressClosesTheTopmostOpenPanel) {
   GameObject* a = panel("A", nullptr);
   GameObject* b = panel("B", nullptr);
   GameObject* d = panel("D", b);  // inside B: drawn over it
-  GameObject* c = panel("C", nullptr, "Hide", {"Back"}, nullptr, false);
+  GameObject* c = panel("C", nullptr, "Hide", {"Go Back"}, nullptr, false);
   frames(1);
-  press("Back");
+  press("Go Back");
   EXPECT_FALSE(d->activeSelf());
   EXPECT_TRUE(b->activeSelf());
-  press("Back");
+  press("Go Back");
   EXPECT_FALSE(b->activeSelf());
   EXPECT_TRUE(a->activeSelf());
-  press("Back");
+  press("Go Back");
   EXPECT_FALSE(a->activeSelf());
-  press("Back");  // nothing open: nothing happens
+  press("Go Back");  // nothing open: nothing happens
   c->setActive(true);
-  press("Back");
+  press("Go Back");
   EXPECT_FALSE(c->activeSelf());
   EXPECT_FALSE(d->activeSelf()) << "only the topmost one takes a press";
 }
@@ -72,10 +72,10 @@ TEST_F(BackKeyTest, AListenerWithoutAButtonTakesThePressAndNothingBelowCloses) {
   GameObject* a = panel("A", nullptr);
   GameObject* curtain = panel("Loading", nullptr, nullptr);
   frames(1);
-  press("Back");
+  press("Go Back");
   EXPECT_TRUE(a->activeSelf());
   curtain->setActive(false);
-  press("Back");
+  press("Go Back");
   EXPECT_FALSE(a->activeSelf());
 }
 
@@ -91,11 +91,11 @@ TEST_F(BackKeyTest, AFullScreenAdTakesThePressLikeATap) {
   sdk.showInterstitial("unit");
   frames(1);
   ASSERT_NE(net.showing(), nullptr);
-  press("Back");
+  press("Go Back");
   EXPECT_TRUE(a->activeSelf());
   net.close();
   frames(1);
-  press("Back");
+  press("Go Back");
   EXPECT_FALSE(a->activeSelf());
 }
 
@@ -107,16 +107,16 @@ TEST_F(BackKeyTest, AHigherCanvasIsOnTopWhateverItsPlaceInTheScene) {
   top->addComponent<engine::ui::RectTransform>();
   GameObject* later = panel("Later", nullptr);
   frames(1);
-  press("Back");
+  press("Go Back");
   EXPECT_FALSE(top->activeSelf());
   EXPECT_TRUE(later->activeSelf());
 }
 
 // The level's HUD opens its pause panel on "Pause" only (a pad's B crouches there); the pause
-// panel closes on either. The shipped bindings give Escape to both, B and Back to "Back".
+// panel closes on either. The shipped bindings give Escape to both, B and Back to "Go Back".
 TEST_F(BackKeyTest, ShippedKeysReachTheListenersOfTheirInputs) {
   GameObject* hud = panel("Hud", nullptr, nullptr, {"Pause"});
-  GameObject* pause = panel("Pause", hud, "Hide", {"Pause", "Back"}, nullptr, false);
+  GameObject* pause = panel("Pause", hud, "Hide", {"Pause", "Go Back"}, nullptr, false);
   auto* pauseButton = eng().createObject("PauseButton", &hud->transform())->addComponent<engine::ui::Button>();
   pauseButton->onClick.push_back({pause, "PanelSwitch", "Show", {}});
   hud->getComponent<BackKey>()->button = pauseButton;
@@ -134,6 +134,7 @@ TEST_F(BackKeyTest, ShippedKeysReachTheListenersOfTheirInputs) {
       {"pad Start", [&](bool on) { dev.setPadButton(engine::PadButton::Start, on); }, true, true},
       {"pad B", [&](bool on) { dev.setPadButton(engine::PadButton::B, on); }, false, true},
       {"pad Back", [&](bool on) { dev.setPadButton(engine::PadButton::Back, on); }, false, true},
+      {"S, walking backwards", [&](bool on) { dev.setKey(engine::Key::S, on); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,7 +7,7 @@
 //
 // What counts, drawn on the screen canvases in draw order:
 //   texts     their lines' block;
-//   controls  interactable Buttons, touch controls and ad views (unless something later that
+//   controls  interactable Buttons, the touch stick and buttons, the ad views (unless something later that
 //             takes taps lies over the whole of one: then it is only a picture of a button);
 //   pictures  images with a sprite;
 //   plates    images without a sprite (panels, bars, disabled buttons), full-screen ones aside.
@@ -29,7 +29,8 @@
 #include "engine/ads/AdNetwork.h"
 #include "engine/ads/AdScreen.h"
 #include "engine/core/Engine.h"
-#include "engine/input/TouchControl.h"
+#include "engine/input/TouchButton.h"
+#include "engine/input/TouchJoystick.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -160,8 +161,9 @@ class ScreenLayout : public ::testing::Test {
     const auto* image = go.getComponent<engine::ui::Image>();
     const bool visibleImage = image && image->enabled() && image->color.w > 0.01f;
     const auto* button = go.getComponent<engine::ui::Button>();
+    // Touch controls count as drawn (stick, buttons); the look area is an unseen region under them.
     const bool control = (button && button->enabled() && button->interactable) ||
-                         (go.getComponent<engine::TouchControl>() != nullptr);
+                         go.getComponent<engine::TouchButton>() || go.getComponent<engine::TouchJoystick>();
     const bool fullScreen = box.width >= screen_.x - 1.f && box.height >= screen_.y - 1.f;
     if (visibleImage && !image->sprite)
       covers_.push_back({&go, box, items_.size(), image->color.w >= 0.8f, image->raycastTarget});
