@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/InputRecord.h"
@@ -43,6 +44,8 @@ PlayerWalker* Player::walker() const { return walker_.get(); }
 
 void Player::requestPointerCapture(engine::Engine& engine, bool captured) {
   engine.sharedValues<Shared>().pointerCaptured = captured;
+  // The window host follows the engine's input flag between frames.
+  engine.service<engine::Input>().setPointerCaptured(captured);
 }
 
 void Player::awake() {
