@@ -50,7 +50,7 @@ class IronSights : public engine::Component {
   float sideSway = 0.f;    ///< smoothed horizontal look, look units (+ right)
   float side = 0.f;        ///< gun bob sideways this frame, metres
   float raise = 0.f;       ///< gun bob upwards this frame, metres
-  float jumpAmt = 0.f;     ///< gun dip from landing, metres down (written by the camera)
+  float jumpAmt = 0.f;     ///< gun dip from landing, metres (negative: down; written by the camera)
 
  protected:
   void start() override;
