@@ -107,7 +107,7 @@ void PlayerWalker::awake() {
 
 void PlayerWalker::start() {
   // Its own lean collider never blocks the body, and the player's own shots pass both.
-  if (bodyCapsule && leanCollider) engine::Physics::ignoreCollision(*bodyCapsule, *leanCollider);
+  if (bodyCapsule && leanCollider) engine::Physics::ignoreCollision(engine(), *bodyCapsule, *leanCollider);
   if (!mouseLook)
     if (PlayerCamera* cam = PlayerCamera::main(engine())) mouseLook = cam->mouseLook();
   if (bodyCapsule) airTop_ = transform().position().y;

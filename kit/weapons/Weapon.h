@@ -88,7 +88,7 @@ class Weapon : public engine::Component {
   float meleeStrikeTime = -1e6f;  ///< game time the pending (or last) melee strike lands
 
   /// The weapon set's current weapon, or null.
-  static Weapon* currentInstance();
+  static Weapon* currentInstance(engine::Engine& engine);
 
   /// Fires now if a shot is due: the weapon is current, ready, not reloading, has ammunition
   /// and its fire rate allows one. Called every frame while the crosshair rests on a body (the

@@ -91,7 +91,7 @@ TEST_F(PlayerInScene, TheGunInHandIsTheChosenOwnedOneElseTheFirstOwnedElseTheSta
 TEST_F(PlayerInScene, AHeadShotKillCountsOnceThroughTheGamesCounters) {
   load();
   auto* look = find<kit::MouseLook>();
-  auto* gun = kit::Weapon::currentInstance();
+  auto* gun = kit::Weapon::currentInstance(eng());
   ASSERT_TRUE(look && gun);
   gun->hipSpread = gun->moveSpread = gun->recoil = 0.f;
   // Ten metres south of Enemy1, looking north at its head (1.7 m up; the eye is at 1.6 m).
