@@ -76,16 +76,6 @@ constexpr float kPi = 3.14159265f;
 
 bool sane(float v, float lo) { return std::isfinite(v) && v >= lo; }
 
-// The character a collider belongs to, and the body part struck on the way up (if any).
-CharacterDamage* struck(engine::Transform& hit, BodyPart*& part) {
-  part = nullptr;
-  for (engine::Transform* t = &hit; t; t = t->parent()) {
-    if (!part) part = t->gameObject().getComponent<BodyPart>();
-    if (auto* c = t->gameObject().getComponent<CharacterDamage>()) return c;
-  }
-  part = nullptr;
-  return nullptr;
-}
 }  // namespace
 
 Weapon* Weapon::currentInstance(engine::Engine& engine) { return shared(engine).current.get(); }
@@ -236,7 +226,7 @@ void Weapon::shoot(float now) {
   auto hit = world.rayCast(ray.origin, dir, range, engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
   if (!hit) return;
   BodyPart* part = nullptr;
-  if (CharacterDamage* target = struck(hit->transform(), part)) {
+  if (CharacterDamage* target = CharacterDamage::struck(hit->transform(), part)) {
     engine::GameObject* shooter = set->player ? &set->player->gameObject() : nullptr;
     target->applyDamage(damage, shooter, false, part);
     return;
@@ -255,7 +245,7 @@ void Weapon::strike() {
                            engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
   if (!hit) return;
   BodyPart* part = nullptr;
-  if (CharacterDamage* target = struck(hit->transform(), part)) {
+  if (CharacterDamage* target = CharacterDamage::struck(hit->transform(), part)) {
     HitInfo h;
     h.amount = std::max(0.f, meleeDamage);
     h.attacker = set->player ? &set->player->gameObject() : nullptr;
