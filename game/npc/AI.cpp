@@ -370,6 +370,11 @@ void AI::CanSeeTarget() {
   }
 
   playerIsBehind = false;
+  // The world gives the hits in its own order, not by distance: walked as given, a target behind
+  // a wall would be seen through it whenever the tree happened to list the target first.
+  std::sort(hits.begin(), hits.end(), [](const engine::RaycastHit& a, const engine::RaycastHit& b) {
+    return a.distance < b.distance;
+  });
   const engine::Collider* leanBody = leanCollider();
   bool blocked = false;
   for (const engine::RaycastHit& h : hits) {

@@ -25,6 +25,7 @@ bool NpcRegistry::registered(const Npc& npc) const {
 void NpcRegistry::add(Npc& npc) {
   std::erase_if(NPCs, [](const engine::Ref<Npc>& r) { return !r; });
   if (!registered(npc)) NPCs.emplace_back(&npc);
+  npc.npcRegistry = this;
 }
 
 void NpcRegistry::forget(Npc& npc) {

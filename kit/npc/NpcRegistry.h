@@ -29,7 +29,7 @@ class NpcRegistry : public engine::Component {
   /// one empties its entry, which the next change of the list drops.
   std::vector<engine::Ref<Npc>> NPCs;
 
-  /// Appends `npc` (once).
+  /// Appends `npc` (once); it becomes the NPC's registry.
   void add(Npc& npc);
   /// Removes `npc`; nothing when it is not registered.
   void forget(Npc& npc);
