@@ -13,6 +13,7 @@
 #include "kit/player/Player.h"
 #include "kit/player/PlayerWalker.h"
 #include "kit/view/PlayerCamera.h"
+#include "kit/weapons/ShotRay.h"
 #include "kit/weapons/Weapon.h"
 #include "kit/weapons/WeaponSet.h"
 
@@ -174,6 +175,7 @@ void AI::findPlayer() {
 }
 
 void AI::onEnable() {
+  hits.reserve(kit::ShotRay::kKeptHits);
   myTransform = &transform();
   upVec = m::up();
   startPosition = transform().position();

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/npc/Npc.h"
 #include "kit/player/Player.h"
 #include "kit/player/PlayerWalker.h"
+#include "kit/weapons/ShotRay.h"
 
 namespace kit {
 
@@ -48,6 +48,7 @@ Player* playerOf(engine::Transform& t) {
 }  // namespace
 
 void NpcAttack::awake() {
+  hits_.reserve(ShotRay::kKeptHits);
   npc_ = getComponent<Npc>();
   shotFx_ = gameObject().addComponent<engine::audio::AudioSource>();
   shotFx_->playOnAwake = false;
@@ -106,14 +107,7 @@ void NpcAttack::Fire() {
   const engine::Vec3 from = npc->eyePoint();
   const engine::Vec3 dir = aimDirection(*npc, from, npc->lastVisibleTargetPosition);
   const float reach = std::isfinite(range) ? std::max(0.f, range) : 0.f;
-  engine::PhysicsWorld& world = engine().service<engine::PhysicsWorld>();
-  world.rayCastAll(hits_, from, dir, reach, engine::QueryFilter{npc->searchMask, engine::QueryTriggers::Ignore, nullptr});
-  // The hits come in the world's order, not by distance: the nearest one not on the NPC itself.
-  const engine::RaycastHit* nearest = nullptr;
-  for (const engine::RaycastHit& h : hits_) {
-    if (h.transform().isChildOf(npc->transform())) continue;
-    if (!nearest || h.distance < nearest->distance) nearest = &h;
-  }
+  const auto nearest = ShotRay::nearest(engine(), hits_, from, dir, reach, npc->searchMask, &npc->transform());
   const engine::Vec3 end = nearest ? nearest->point : from + dir * reach;
   lastShotEnd = end;
   showEffects(from, end, now);
