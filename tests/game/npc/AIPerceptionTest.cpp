@@ -106,7 +106,7 @@ TEST_F(AIPerception, ALeaningPlayerIsTargetedAtTheLeanObjectBeyondTwoMetresAndAt
   struct Case {
     float distance;
     bool atLean;
-  } cases[] = {{6.f, true}, {1.5f, false}};
+  } cases[] = {{6.f, true}, {1.f, false}};  // metres along the ground (the eye is 1.25 m above his chest)
   for (const Case& c : cases) {
     AI* guard = npc("Guard", {0.f, 0.f, c.distance}, 180.f, [](AI& a) { a.factionNum = 2; });
     guard->attackedTime = static_cast<float>(eng().now());  // just hit: it follows the lean
