@@ -27,6 +27,8 @@ SHOTS=(
   "gameplay_hud|--script tools/screenshots/gameplay_hud.krv"
   "gameplay_controls|--script tools/screenshots/gameplay_controls.krv"
   "gameplay_shot|--script tools/screenshots/gameplay_shot.krv --frames 1"
+  "enemy_health|--script tools/screenshots/enemy_health.krv"
+  "briefing|--script tools/screenshots/briefing.krv"
 )
 for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"

@@ -102,11 +102,15 @@ TEST_F(PlayerInScene, AHeadShotKillCountsOnceThroughTheGamesCounters) {
   frames(30);
   auto& level = eng().sharedValues<game::levelmanager::Shared>();
   auto& gm = eng().sharedValues<game::GameManager::Shared>();
-  kit::CharacterDamage* enemy = eng().findPath("/Levels/Mode2/Level3/Enemy1")->getComponent<kit::CharacterDamage>();
+  // Held safely: the enemy is gone at the end of the frame it dies in.
+  engine::Ref<kit::CharacterDamage> enemy =
+      eng().findPath("/Levels/Mode2/Level3/Enemy1")->getComponent<kit::CharacterDamage>();
   ASSERT_EQ(level.Enemykill, 0);
   for (int i = 0; i < 180 && level.Enemykill == 0; ++i) {
     frames(1);
-    EXPECT_GE(enemy->hitPoints, -1000.f);
+    if (enemy) {
+      EXPECT_GE(enemy->hitPoints, -1000.f);
+    }
   }
   EXPECT_EQ(level.Enemykill, 1);
   EXPECT_EQ(gm.totalHeadShot, 1);
