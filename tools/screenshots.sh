@@ -16,7 +16,7 @@ if [ -z "${KRV_SCREENSHOTS_DISPLAY:-}" ]; then
 fi
 
 : >"$OUT/krv.log"  # the game's own log lines, kept out of the way
-# name|what krv is given to reach the screen
+# name|what krv is given to reach the screen (a later --frames wins over the 10 below)
 SHOTS=(
   "consent|--scene KRV_Splash"
   "main_menu|--script tools/screenshots/main_menu.krv"
@@ -25,6 +25,8 @@ SHOTS=(
   "mode_panel|--script tools/screenshots/mode_panel.krv"
   "level_panel|--script tools/screenshots/level_panel.krv"
   "gameplay_hud|--script tools/screenshots/gameplay_hud.krv"
+  "gameplay_controls|--script tools/screenshots/gameplay_controls.krv"
+  "gameplay_shot|--script tools/screenshots/gameplay_shot.krv --frames 1"
 )
 for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"

@@ -33,7 +33,6 @@ void Player::reflect(engine::TypeBuilder<Player>& t) {
       .field("dead", &Player::dead)
       .field("restarting", &Player::restarting)
       .field("deathTime", &Player::deathTime)
-      .shared("pointerCaptured", &Shared::pointerCaptured)
       .op("Hit", &Player::Hit)
       .op("Heal", &Player::Heal)
       .privateOp("ReloadScene", &Player::ReloadScene);
@@ -43,8 +42,6 @@ InputRecord* Player::input() const { return input_.get(); }
 PlayerWalker* Player::walker() const { return walker_.get(); }
 
 void Player::requestPointerCapture(engine::Engine& engine, bool captured) {
-  engine.sharedValues<Shared>().pointerCaptured = captured;
-  // The window host follows the engine's input flag between frames.
   engine.service<engine::Input>().setPointerCaptured(captured);
 }
 

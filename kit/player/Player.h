@@ -41,8 +41,6 @@ class Player : public engine::Component {
     std::vector<UseHook> onUse;
     std::vector<MoveOrderHook> onMoveOrder;
     std::vector<DamageHook> onDamage;
-    /// Whether a mouse player's pointer should be captured now (see requestPointerCapture).
-    bool pointerCaptured = false;
   };
   KRV_SHARED(Player)
 
@@ -83,8 +81,9 @@ class Player : public engine::Component {
   InputRecord* input() const;
   PlayerWalker* walker() const;
 
-  /// The one place the kit asks for (or lets go of) a captured mouse pointer. The window host
-  /// reads Player::Shared::pointerCaptured; a captured pointer turns mouse movement into look.
+  /// The one place the kit asks for (or lets go of) the mouse pointer: the engine's input layer
+  /// (engine::Input::setPointerCaptured), which the window host obeys. Captured, mouse movement
+  /// is look and the left button fires; free, the pointer works the HUD.
   static void requestPointerCapture(engine::Engine& engine, bool captured);
 
  protected:

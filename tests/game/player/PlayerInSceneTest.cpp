@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/input/Input.h"
 #include "engine/scene/Scenes.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ProgressKeys.h"
@@ -146,6 +147,38 @@ TEST_F(PlayerInScene, DeathFadesToBlackThenRestartsTheLevelWritingNothing) {
   const auto after = eng().store().entries();
   ASSERT_EQ(after.size(), stored.size());
   for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].key, stored[i].key);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerInScene, ThePointerIsCapturedWhilePlayingAndFreeOnEveryPanelAndPauseTogglesWithItsKey) {
+  load();
+  engine::Input& in = eng().service<engine::Input>();
+  auto* panel = eng().findPath("/HUD/HelpPanel");
+  ASSERT_TRUE(panel->activeInHierarchy()) << "the hint card shows at the start";
+  EXPECT_FALSE(in.pointerCaptured());
+  panel->setActive(false);
+  frames(1);
+  EXPECT_TRUE(in.pointerCaptured());
+
+  struct Step {
+    const char* what;
+    bool paused;
+  } steps[] = {{"Pause pauses", true}, {"Pause again resumes", false}};
+  for (const Step& s : steps) {
+    in.setScriptButton("Pause", true);
+    frames(1);
+    in.setScriptButton("Pause", false);
+    frames(1);
+    EXPECT_EQ(eng().findPath("/HUD/PausePanel")->activeInHierarchy(), s.paused) << s.what;
+    EXPECT_EQ(eng().time().timeScale, s.paused ? 0.0 : 1.0) << s.what;
+    EXPECT_EQ(in.pointerCaptured(), !s.paused) << s.what;
+  }
+  find<kit::Player>()->Hit(1000);
+  frames(1);
+  EXPECT_FALSE(in.pointerCaptured()) << "dead";
 }
 
 }  // namespace
