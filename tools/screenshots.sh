@@ -27,6 +27,10 @@ SHOTS=(
   "gameplay_hud|--script tools/screenshots/gameplay_hud.krv"
   "gameplay_controls|--script tools/screenshots/gameplay_controls.krv"
   "gameplay_shot|--script tools/screenshots/gameplay_shot.krv --frames 1"
+  "gameplay_first_person|--script tools/screenshots/gameplay_first_person.krv"
+  "gameplay_first_person_aimed|--script tools/screenshots/gameplay_first_person_aimed.krv"
+  "gameplay_third_person|--script tools/screenshots/gameplay_third_person.krv"
+  "gameplay_third_person_aimed|--script tools/screenshots/gameplay_third_person_aimed.krv"
 )
 for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"
