@@ -313,6 +313,17 @@ TEST_F(CameraControlTest, AnIdlePlayerIsOrbitedAndMovingHandsTheViewBackToTheRig
   EXPECT_GT(std::fabs(signedDegrees(rig.body->transform().eulerAngles().y - yaw)), 5.f) << "the body took the view";
 }
 
+TEST_F(CameraControlTest, InThirdPersonALookPastThePitchLimitIsNotStoredUp) {
+  thirdPerson();
+  axis("Mouse Y", -50.f);  // far past the lowest pitch
+  frames(30);
+  EXPECT_FLOAT_EQ(cc->vertical, cc->verticalMin);
+  axis("Mouse Y", 10.f);
+  frames(1);
+  axis("Mouse Y", 0.f);
+  EXPECT_NEAR(cc->vertical, cc->verticalMin + 10.f * rig.look->sensitivity, 1e-3f) << "the view comes up at once";
+}
+
 TEST_F(CameraControlTest, StanceMovesTheEyeInFirstPersonAndTheViewHeightInThirdPerson) {
   struct Case {
     const char* what;
