@@ -35,7 +35,7 @@ void InputControl::Ray_cross() {
   if (!cam) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
   if (zoomHold) return;
-  auto found = engine::Physics::rayCast(ray.origin, ray.direction, engine::kMaxCastDistance, engine::kDefaultRaycastLayers);
+  auto found = engine::Physics::rayCast(engine(), ray.origin, ray.direction, engine::kMaxCastDistance, engine::kDefaultRaycastLayers);
   if (!found) return;
   hit = *found;
   if (hit.gameObject().compareTag("Flesh")) startRoutine(AutoFire());
@@ -45,7 +45,7 @@ void InputControl::AutoShoot() { startRoutine(AutoFire()); }
 
 engine::Routine InputControl::AutoFire() {
   co_await engine::wait::seconds(0.001);
-  if (kit::Weapon* weapon = kit::Weapon::currentInstance()) weapon->Fire();
+  if (kit::Weapon* weapon = kit::Weapon::currentInstance(engine())) weapon->Fire();
 }
 
 void InputControl::dpad(const char* axis, bool& posHold, bool& negHold, bool& posPress, bool& negPress, bool& posState,

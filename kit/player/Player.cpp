@@ -66,8 +66,7 @@ void Player::ApplyDamage(float amount, engine::GameObject* attacker) {
   }
   if (dead) return;
   hitPoints -= amount;
-  const std::vector<DamageHook> hooks = shared().onDamage;
-  for (const DamageHook& h : hooks) h(*this, amount, attacker);
+  shared().onDamage.run(*this, amount, attacker);
   if (hitPoints <= 0.f) die();
 }
 
@@ -122,14 +121,12 @@ void Player::use() {
     for (engine::Transform* t = &hit->transform(); t && !target; t = t->parent())
       if (t->gameObject().getComponent<CharacterDamage>() || t->gameObject().compareTag("Usable")) target = &t->gameObject();
     if (target) {
-      const std::vector<UseHook> hooks = shared().onUse;
-      for (const UseHook& h : hooks) h(*this, *target, *hit);
+      shared().onUse.run(*this, *target, *hit);
       return;
     }
   }
   if (hit->distance <= moveOrderDistance) {
-    const std::vector<MoveOrderHook> hooks = shared().onMoveOrder;
-    for (const MoveOrderHook& h : hooks) h(*this, hit->point);
+    shared().onMoveOrder.run(*this, hit->point);
   }
 }
 

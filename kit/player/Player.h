@@ -21,6 +21,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "kit/damage/HookList.h"
 
 namespace kit {
 
@@ -38,9 +39,9 @@ class Player : public engine::Component {
   /// Runs when the player takes a hit that lands (after hit points are reduced).
   using DamageHook = std::function<void(Player&, float amount, engine::GameObject* attacker)>;
   struct Shared {
-    std::vector<UseHook> onUse;
-    std::vector<MoveOrderHook> onMoveOrder;
-    std::vector<DamageHook> onDamage;
+    HookList<UseHook> onUse;
+    HookList<MoveOrderHook> onMoveOrder;
+    HookList<DamageHook> onDamage;
   };
   KRV_SHARED(Player)
 

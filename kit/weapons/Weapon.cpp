@@ -88,7 +88,7 @@ CharacterDamage* struck(engine::Transform& hit, BodyPart*& part) {
 }
 }  // namespace
 
-Weapon* Weapon::currentInstance() { return shared().current.get(); }
+Weapon* Weapon::currentInstance(engine::Engine& engine) { return shared(engine).current.get(); }
 
 WeaponSet* Weapon::weaponSet() const {
   engine::Transform* p = transform().parent();
@@ -266,7 +266,7 @@ void Weapon::strike() {
 }
 
 void Weapon::Fire() {
-  if (currentInstance() != this || !isActiveAndEnabled()) return;
+  if (currentInstance(engine()) != this || !isActiveAndEnabled()) return;
   const float now = static_cast<float>(engine().now());
   releaseTime = now;
   if (isMelee()) swing(now);

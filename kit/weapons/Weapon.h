@@ -87,8 +87,8 @@ class Weapon : public engine::Component {
   int shotsFired = 0;          ///< shots since the level started (for scripts and tests)
   float meleeStrikeTime = -1e6f;  ///< game time the pending (or last) melee strike lands
 
-  /// The weapon set's current weapon, or null.
-  static Weapon* currentInstance();
+  /// The weapon set's current weapon in this run, or null.
+  static Weapon* currentInstance(engine::Engine& engine);
 
   /// Fires now if a shot is due: the weapon is current, ready, not reloading, has ammunition
   /// and its fire rate allows one. Called every frame while the crosshair rests on a body (the

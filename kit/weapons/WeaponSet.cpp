@@ -109,7 +109,7 @@ bool WeaponSet::select(int index) {
   switchTime = now;
   next->drawn(now, input_ && input_->fireHold);
   next->gameObject().setActive(true);
-  Weapon::shared().current = next;
+  Weapon::shared(engine()).current = next;
   return true;
 }
 
@@ -148,12 +148,12 @@ void WeaponSet::Holster() {
   holstered = true;
   currentWeapon = -1;
   switchTime = static_cast<float>(engine().now());
-  if (Weapon::shared().current.get() == w) Weapon::shared().current = nullptr;
+  if (Weapon::shared(engine()).current.get() == w) Weapon::shared(engine()).current = nullptr;
 }
 
 void WeaponSet::onDisable() {
-  if (Weapon* w = Weapon::shared().current.get())
-    if (w->weaponSet() == this) Weapon::shared().current = nullptr;
+  if (Weapon* w = Weapon::shared(engine()).current.get())
+    if (w->weaponSet() == this) Weapon::shared(engine()).current = nullptr;
 }
 
 InputRecord* WeaponSet::input() const { return input_.get(); }

@@ -10,7 +10,6 @@
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/levelmanager.h"
 #include "game/player/OwnedGuns.h"
-#include "kit/damage/CharacterDamage.h"
 #include "kit/player/Player.h"
 #include "kit/view/MouseLook.h"
 #include "kit/weapons/Weapon.h"
@@ -91,7 +90,7 @@ TEST_F(PlayerInScene, TheGunInHandIsTheChosenOwnedOneElseTheFirstOwnedElseTheSta
 TEST_F(PlayerInScene, AHeadShotKillCountsOnceThroughTheGamesCounters) {
   load();
   auto* look = find<kit::MouseLook>();
-  auto* gun = kit::Weapon::currentInstance();
+  auto* gun = kit::Weapon::currentInstance(eng());
   ASSERT_TRUE(look && gun);
   gun->hipSpread = gun->moveSpread = gun->recoil = 0.f;
   // Ten metres south of Enemy1, looking north at its head (1.7 m up; the eye is at 1.6 m).
@@ -102,12 +101,10 @@ TEST_F(PlayerInScene, AHeadShotKillCountsOnceThroughTheGamesCounters) {
   frames(30);
   auto& level = eng().sharedValues<game::levelmanager::Shared>();
   auto& gm = eng().sharedValues<game::GameManager::Shared>();
-  kit::CharacterDamage* enemy = eng().findPath("/Levels/Mode2/Level3/Enemy1")->getComponent<kit::CharacterDamage>();
+  engine::Ref<engine::GameObject> enemy = eng().findPath("/Levels/Mode2/Level3/Enemy1");
   ASSERT_EQ(level.Enemykill, 0);
-  for (int i = 0; i < 180 && level.Enemykill == 0; ++i) {
-    frames(1);
-    EXPECT_GE(enemy->hitPoints, -1000.f);
-  }
+  for (int i = 0; i < 180 && level.Enemykill == 0; ++i) frames(1);
+  EXPECT_FALSE(enemy) << "Enemy1 is the one that died";
   EXPECT_EQ(level.Enemykill, 1);
   EXPECT_EQ(gm.totalHeadShot, 1);
   EXPECT_EQ(gun->shotsFired, 4) << "four 25-point shots to the head";

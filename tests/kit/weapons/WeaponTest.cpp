@@ -264,7 +264,7 @@ TEST_F(WeaponTest, TheWeaponSetCyclesNumbersAndHolstersOverAvailableWeapons) {
     frames(1);
     EXPECT_EQ(set.currentWeapon, s.expect) << s.what;
     EXPECT_GT(set.switchTime, before) << s.what;
-    EXPECT_EQ(kit::Weapon::currentInstance(), set.current()) << s.what;
+    EXPECT_EQ(kit::Weapon::currentInstance(eng()), set.current()) << s.what;
     for (size_t i = 0; i < set.weapons.size(); ++i)
       EXPECT_EQ(set.weapons[i]->gameObject().activeSelf(), static_cast<int>(i) == s.expect) << s.what;
   }
