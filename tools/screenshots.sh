@@ -29,6 +29,10 @@ SHOTS=(
   "gameplay_shot|--script tools/screenshots/gameplay_shot.krv --frames 1"
   "enemy_health|--script tools/screenshots/enemy_health.krv"
   "briefing|--script tools/screenshots/briefing.krv"
+  "gameplay_first_person|--script tools/screenshots/gameplay_first_person.krv"
+  "gameplay_first_person_aimed|--script tools/screenshots/gameplay_first_person_aimed.krv"
+  "gameplay_third_person|--script tools/screenshots/gameplay_third_person.krv"
+  "gameplay_third_person_aimed|--script tools/screenshots/gameplay_third_person_aimed.krv"
 )
 for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"

@@ -143,8 +143,14 @@ void CameraControl::update() {
     if (animator_ && !animator_->currentState(0).empty() && animator_->normalizedTime(0) > 0.99f)
       CameraAnglesAnim = Vec3(0.f);
 
-    targetPos = playerT_->position();
-    if (!thirdPersonActive) targetPos += playerT_->right() * walker_->leanPosition;
+    // The player's pose once per frame: each world query walks its parents.
+    playerPos_ = playerT_->position();
+    const Quat playerRot = playerT_->rotation();
+    playerRight_ = playerRot * m::right();
+    playerUp_ = playerRot * m::up();
+
+    targetPos = playerPos_;
+    if (!thirdPersonActive) targetPos += playerRight_ * walker_->leanPosition;
     followPlayer(now, dt, smoothDt, timeScale);
 
     dampOrg = m::smoothDamp(dampOrg, walker_->eyeHeight, dampVelocity, walker_->cameraDampSpeed, smoothDt);
@@ -155,10 +161,10 @@ void CameraControl::update() {
     stancePosAmt = m::lerp(stancePosAmt, stancePos, dt * 4.f);
 
     if (thirdPersonActive) {
-      camPos = tempLerpPos + playerT_->up() * stancePosAmt;
+      camPos = tempLerpPos + playerUp_ * stancePosAmt;
     } else {
       const Vec3 a = camAnim_->positionOffset, b = ironSights_->cameraPositionBob;
-      camPos = tempLerpPos + playerT_->right() * (a.x * b.x) + Vec3(0.f, dampOrg + a.y * b.y, 0.f);
+      camPos = tempLerpPos + playerRight_ * (a.x * b.x) + Vec3(0.f, dampOrg + a.y * b.y, 0.f);
     }
 
     if (thirdPersonActive)
@@ -215,7 +221,7 @@ void CameraControl::followPlayer(float now, float dt, float smoothDt, float time
   float smoothTime = lerpSpeedAmt;
   if (recenter_ && now < recenter_->recenterTime + timeScale * 0.1f) {
     // The world moved under the player: jump with it rather than sweep across the shift.
-    tempLerpPos = playerT_->position();
+    tempLerpPos = playerPos_;
   } else if (now < movingTime + 0.75f) {
     lerpSpeedAmt = 0.f;
     smoothTime = 0.f;
@@ -317,7 +323,7 @@ void CameraControl::thirdPerson(float now, float dt, float smoothDt, float timeS
   horizontal = ClampAngle(horizontal, -360.f, 360.f);
 
   smoothedDistance = m::lerp(smoothedDistance, zoomDistance, smoothDt * 9.f);
-  targetPos2 = camPos + playerT_->up() * (offsetAmt.y * 1.25f);
+  targetPos2 = camPos + playerUp_ * (offsetAmt.y * 1.25f);
   // Per second of real time, so slow motion smooths the same per frame; the game runs here,
   // so the time scale is above 0.
   camRotation = m::slerp(camRotation, m::euler(-vertical, horizontal, 0.f), smoothDt * 0.35f * 60.f / timeScale);
@@ -358,7 +364,7 @@ void CameraControl::thirdPerson(float now, float dt, float smoothDt, float timeS
     rig.setRotation(camRotation);
     placed = &rig;
   }
-  placed->setPosition(camPos + direction * (currentDistance + smoothedDistance) + playerT_->up() * offsetAmt.y);
+  placed->setPosition(camPos + direction * (currentDistance + smoothedDistance) + playerUp_ * offsetAmt.y);
 
   if (!walker_->moving) {
     ironSights_->side = 0.f;

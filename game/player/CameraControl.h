@@ -131,6 +131,7 @@ class CameraControl : public kit::PlayerCamera {
   engine::Ref<kit::Weapon> weapon_;  // the weapon set's current weapon, taken every frame
   engine::Transform* playerT_ = nullptr;
   engine::Transform* mainCamT_ = nullptr;
+  engine::Vec3 playerPos_{0.f}, playerRight_{1.f, 0.f, 0.f}, playerUp_{0.f, 1.f, 0.f};  // this frame's
 };
 
 }  // namespace game

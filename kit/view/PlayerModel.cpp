@@ -33,6 +33,10 @@ void PlayerModel::start() {
 
 void PlayerModel::update() {
   if (camera_) camera_->constantLooking = constantLooking;
+}
+
+void PlayerModel::lateUpdate() {
+  // After every Update: the camera may have switched views in this frame's.
   shown = camera_ && camera_->thirdPersonActive;
   if (!model) return;
   if (model->activeSelf() != shown) model->setActive(shown);

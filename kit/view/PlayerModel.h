@@ -29,6 +29,7 @@ class PlayerModel : public engine::Component {
  protected:
   void start() override;
   void update() override;
+  void lateUpdate() override;
 
  private:
   engine::Ref<PlayerWalker> walker_;
