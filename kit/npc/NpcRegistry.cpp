@@ -46,7 +46,10 @@ void NpcRegistry::findClosestTarget(Npc& asking, const engine::Vec3& position, f
   float nearest = range;
   for (const engine::Ref<Npc>& ref : NPCs) {
     Npc* other = ref.get();
-    if (!other || other == &asking || !Npc::hostileTo(faction, other->factionNum)) continue;
+    // One asleep (its object switched off) stays registered but is no one to fight: taken, it would
+    // be dropped by the next sight test and taken again by the next query, for ever.
+    if (!other || other == &asking || !other->isActiveAndEnabled() || !Npc::hostileTo(faction, other->factionNum))
+      continue;
     const float d = engine::math::distance(position, other->transform().position());
     if (d < nearest) {
       nearest = d;

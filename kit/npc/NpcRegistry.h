@@ -6,7 +6,8 @@
 //  - the player is noticed within R when the NPC heard him, else within sneakRangeMod × R while
 //    he crouches, sneakRangeMod × 0.75 × R while he lies prone, R otherwise;
 //  - the candidate is the nearest other registered NPC nearer than R that F is hostile to (a
-//    later one replaces it only when strictly nearer);
+//    later one replaces it only when strictly nearer), awake (one whose object is switched off
+//    is skipped);
 //  - an NPC of a faction other than 1 takes the player when he is nearer than the notice range
 //    and than the candidate (than R without one); a hunter always takes the player;
 //  - otherwise it takes the candidate; with neither, nothing changes.

@@ -176,12 +176,15 @@ TEST_F(NpcRegistryTest, TheGroupMoveSendsFollowingAlliesAndTheFirstSpeaks) {
   EXPECT_EQ(npcs[1]->vocalFx->oneShotsPlaying(), 0u);
 }
 
-TEST_F(NpcRegistryTest, ADestroyedNpcDropsOutOfTheQuery) {
+TEST_F(NpcRegistryTest, ADestroyedOrSleepingNpcIsNoCandidate) {
   rig.body->transform().setPosition({0.f, 0.f, -60.f});
   OrderedNpc* asking = add({0.f, 0.f, 0.f}, 1);
   OrderedNpc* gone = add({4.f, 0.f, 0.f}, 2);
+  OrderedNpc* asleep = add({5.f, 0.f, 0.f}, 2);
   eng().destroy(&gone->gameObject());
+  asleep->gameObject().setActive(false);
   frames(1);
+  EXPECT_TRUE(registry->registered(*asleep)) << "it stays registered for when it wakes";
   registry->findClosestTarget(*asking, {0.f, 0.f, 0.f}, 30.f, 1);
   EXPECT_EQ(asking->TargetAIComponent.get(), nullptr);
   EXPECT_EQ(asking->target.get(), nullptr);
