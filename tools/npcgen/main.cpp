@@ -231,8 +231,8 @@ bool ownedLevelChild(const Json& c) {
   return name.rfind("Patrol", 0) == 0 || name == "Hunters";
 }
 
-// Enemy n of a level: odd numbers stand posts, even numbers patrol: across the street
-// (n = 2, 6, ...) or along it (n = 4, 8, ...). The first post faces down the street, away from
+// Enemy n of a level: odd numbers stand posts, even numbers patrol a lane beside their post:
+// up the street (n = 2, 6, ...) or down it (n = 4, 8, ...). The first post faces down the street, away from
 // the start, and hears badly: a player can creep up on him from behind. The other posts face
 // the start.
 void patchLevel(Json& level, int mode, int index) {
@@ -265,11 +265,12 @@ void patchLevel(Json& level, int mode, int index) {
       role.kind = Role::Patrol;
       const std::string group = "Patrol" + name;
       role.waypointGroup = "../" + group;
-      // Across towards the middle of the street and back, or ahead along it.
-      const double across = x < x0 ? 7.0 : -7.0;
+      // Into the lane beside its post (between the columns of posts, 3 m from each), then up
+      // the lane past the rows behind it, or down it towards the start: never through a post.
+      const double lane = x + 3.0;
       std::vector<Json> route = (n % 4 == 2)
-                                    ? std::vector<Json>{vec(x, y, z), vec(x + across, y, z), vec(x + across, y, z + 8.0)}
-                                    : std::vector<Json>{vec(x, y, z), vec(x, y, z + 12.0)};
+                                    ? std::vector<Json>{vec(x, y, z), vec(lane, y, z), vec(lane, y, z + 12.0)}
+                                    : std::vector<Json>{vec(x, y, z), vec(lane, y, z), vec(lane, y, z - 10.0)};
       added.push_back(waypointGroup(group, route));
       c["rotation"] = vec(0.0, 180.0, 0.0);
     }
