@@ -8,6 +8,8 @@
 //   scenes/gameplay/EnemyBody.json  the body an NPC leaves: its figure falling on its back
 // and it patches, in place:
 //   scenes/gameplay/Enemy.json      the enemy template (spawners, spawn triggers): an NPC enemy
+//   scenes/gameplay/Police.json     a police officer of the player's side (faction 1), who fights
+//                                   the gangsters on his own
 //   scenes/gameplay/Mode1..4.json   every level's Enemy1..N become NPCs by their number: posts
 //                                   and patrols (with their waypoint groups beside them), and in
 //                                   levels 3 and 7 of every mode a spawner of hunters
@@ -75,6 +77,7 @@ const Look kGangster{"materials/skin.json", "materials/gangster_red.json", "mate
                      "materials/black.json", 1.0};
 const Look kCompanion{"materials/skin.json", "materials/police_blue.json", "materials/gangster_dark.json",
                       "materials/black.json", 0.95};
+const Look kPolice{"materials/skin.json", "materials/police_blue.json", "materials/black.json", "materials/black.json", 1.0};
 
 // A leg: a pivot at the hip, which the clips swing, holding the leg's box.
 Json leg(const std::string& name, double side, const Look& look) {
@@ -126,7 +129,9 @@ Json tracer() {
 // ---- NPC behaviour by role ----
 
 struct Role {
-  enum Kind { Post, Patrol, Ally } kind = Post;
+  // Ally: the companion, who follows on use; Police: an officer of faction 1 who fights beside
+  // the player on his own.
+  enum Kind { Post, Patrol, Ally, Police } kind = Post;
   int faction = 2;
   std::string waypointGroup;  // path from the NPC (Patrol)
   bool hunter = false;
@@ -159,6 +164,8 @@ Json aiFields(const Role& role) {
     f["moveToFx2"] = asset("sounds/voices/ally_move_1.ogg");
     f["jokeFx"] = asset("sounds/voices/ally_joke_0.ogg");
     f["jokeFx2"] = asset("sounds/voices/ally_joke_1.ogg");
+  } else if (role.kind == Role::Police) {
+    f["walkSpeed"] = 2.0;
   } else {
     f["tauntSnds"] = assets({"sounds/voices/taunt_0.ogg", "sounds/voices/taunt_1.ogg", "sounds/voices/taunt_2.ogg"});
     f["alertSnds"] = assets({"sounds/voices/alert_0.ogg", "sounds/voices/alert_1.ogg", "sounds/voices/alert_2.ogg"});
@@ -175,9 +182,9 @@ const std::set<std::string> kOwnedChildren = {"Head", "Body", "Tracer"};
 
 // Replaces the NPC's own components and children, keeping any other ones after them.
 void makeNpc(Json& npc, const Role& role, const Look& look) {
-  const bool ally = role.kind == Role::Ally;
+  const bool ally = role.kind == Role::Ally || role.kind == Role::Police;
   Json comps = Json::array();
-  comps.push_back(component("CharacterDamage", {{"hitPoints", ally ? 300 : 100},
+  comps.push_back(component("CharacterDamage", {{"hitPoints", role.kind == Role::Ally ? 300 : 100},
                                                 {"deadReplacement", asset("scenes/gameplay/EnemyBody.json")}}));
   comps.push_back(component("MiniMapMarker", {{"icon", ally ? "ally" : "enemy"},
                                               {"color", ally ? Json::array({0.2, 0.6, 1.0, 1}) : Json::array({0.9, 0.1, 0.1, 1})}}));
@@ -185,8 +192,8 @@ void makeNpc(Json& npc, const Role& role, const Look& look) {
   // feet go back down by as much.
   comps.push_back(component("NavMeshAgent", {{"radius", 0.35}, {"height", 1.8}, {"baseOffset", -0.1}, {"angularSpeed", 360.0},
                                              {"stoppingDistance", 0.3}}));
-  comps.push_back(component("NpcAttack", {{"damage", ally ? 0.0 : 20.0},
-                                          {"npcDamage", ally ? 25.0 : 10.0},
+  comps.push_back(component("NpcAttack", {{"damage", 20.0},
+                                          {"npcDamage", role.kind == Role::Ally ? 25.0 : 10.0},
                                           {"muzzleFlash", ref("Body/Arms/Flash")},
                                           {"tracer", ref("Tracer")},
                                           {"fireSound", asset(ally ? "sounds/weapons/pistol_shot.ogg" : "sounds/weapons/smg_shot.ogg")}}));
@@ -331,11 +338,11 @@ Json npcManager() {
   return Json{{"objects", Json::array({std::move(m)})}};
 }
 
-void patchTemplate(const fs::path& p) {
-  Json t = fs::exists(p) ? read(p) : Json{{"objects", Json::array({object("Enemy")})}};
+void patchTemplate(const fs::path& p, const std::string& name, const Role& role, const Look& look) {
+  Json t = fs::exists(p) ? read(p) : Json{{"objects", Json::array({object(name)})}};
   Json& root = t["objects"][0];
-  root["tag"] = "Enemy";
-  makeNpc(root, Role{}, kGangster);
+  if (role.faction != 1) root["tag"] = "Enemy";
+  makeNpc(root, role, look);
   write(p, t);
 }
 
@@ -381,7 +388,11 @@ int main(int argc, char** argv) {
     const fs::path gameplay = content / "scenes" / "gameplay";
     write(gameplay / "Npcs.json", npcManager());
     write(gameplay / "EnemyBody.json", enemyBody());
-    patchTemplate(gameplay / "Enemy.json");
+    patchTemplate(gameplay / "Enemy.json", "Enemy", Role{}, kGangster);
+    Role police;
+    police.kind = Role::Police;
+    police.faction = 1;
+    patchTemplate(gameplay / "Police.json", "Police", police, kPolice);
     for (int mode = 1; mode <= kModes; ++mode) {
       const fs::path file = gameplay / ("Mode" + std::to_string(mode) + ".json");
       Json scene = read(file);
