@@ -33,6 +33,9 @@ SHOTS=(
   "gameplay_first_person_aimed|--script tools/screenshots/gameplay_first_person_aimed.krv"
   "gameplay_third_person|--script tools/screenshots/gameplay_third_person.krv"
   "gameplay_third_person_aimed|--script tools/screenshots/gameplay_third_person_aimed.krv"
+  "npc_patrol|--script tools/screenshots/npc_patrol.krv"
+  "npc_shooting|--script tools/screenshots/npc_shooting.krv --frames 24"
+  "npc_dying|--script tools/screenshots/npc_dying.krv --frames 14"
 )
 for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"
