@@ -31,6 +31,8 @@ SHOTS=(
   "gameplay_first_person_aimed|--script tools/screenshots/gameplay_first_person_aimed.krv"
   "gameplay_third_person|--script tools/screenshots/gameplay_third_person.krv"
   "gameplay_third_person_aimed|--script tools/screenshots/gameplay_third_person_aimed.krv"
+  "enemy_health|--script tools/screenshots/enemy_health.krv"
+  "briefing|--script tools/screenshots/briefing.krv"
 )
 for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"

@@ -153,10 +153,14 @@ namespace {
 TEST_F(PlayerInScene, ThePointerIsCapturedWhilePlayingAndFreeOnEveryPanelAndPauseTogglesWithItsKey) {
   load();
   engine::Input& in = eng().service<engine::Input>();
-  auto* panel = eng().findPath("/HUD/HelpPanel");
-  ASSERT_TRUE(panel->activeInHierarchy()) << "the hint card shows at the start";
-  EXPECT_FALSE(in.pointerCaptured());
-  panel->setActive(false);
+  // The hint card and the briefing show at the start: each keeps the pointer free.
+  for (const char* path : {"/HUD/HelpPanel", "/HUD/BriefingPanel"}) {
+    engine::GameObject* panel = eng().findPath(path);
+    panel->setActive(true);
+    frames(1);
+    EXPECT_FALSE(in.pointerCaptured()) << path;
+    panel->setActive(false);
+  }
   frames(1);
   EXPECT_TRUE(in.pointerCaptured());
 
