@@ -170,7 +170,7 @@ TEST_F(InputControlTest, ReflectionShowsTheRecordsFieldsInTheirOrder) {
       "selectWeap8Press", "selectWeap9Press", "selectWeap0Press", "mouseWheel", "leftHold", "rightHold",
       "forwardHold", "backHold", "moveXButton", "moveYButton", "deadzone", "moveX", "moveY", "lookX", "lookY",
       "xboxDpadLeftHold", "xboxDpadRightHold", "xboxDpadUpHold", "xboxDpadDownHold", "xboxDpadLeftPress",
-      "xboxDpadRightPress", "xboxDpadUpPress", "xboxDpadDownPress", "cam"};
+      "xboxDpadRightPress", "xboxDpadUpPress", "xboxDpadDownPress", "cam", "rightTrigger", "leftTrigger"};
   std::vector<std::string> reflected;
   for (const engine::TypeInfo* t = &ic->type(); t; t = t->base)
     for (const engine::FieldInfo& f : t->fields) reflected.push_back(f.name);
