@@ -2,13 +2,17 @@
 // body, seat and wheels, for a table of stored choices and ownership.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/physics/BoxCollider.h"
 #include "game/level/tirerotate4.h"
+#include "engine/ui/Text.h"
 #include "game/player/ChosenVehicle.h"
+#include "game/player/VehicleHud.h"
 #include "kit/vehicle/Vehicle.h"
 #include "kit/vehicle/VehicleCatalogue.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -96,6 +100,28 @@ TEST_F(ChosenVehicleTest, TheWheelsSpinWithTheCarsSpeed) {
   frames(6);
   // 6 m/s on wheels of 0.31 m: 1109 degrees a second, 111 in a tenth of a second.
   EXPECT_NEAR(engine::math::angle(before, spin.localRotation()), 6.f / 0.31f * 0.1f * engine::math::kRad2Deg, 0.5f);
+}
+
+TEST_F(ChosenVehicleTest, TheHudShowsTheSpeedAndAFrameAllocatesNothing) {
+  build({});
+  engine::GameObject* hud = eng().createDetached("CarCanvas");
+  auto* panel = hud->addComponent<game::VehicleHud>();
+  panel->vehicle = vehicle;
+  panel->speedText = eng().createDetached("Speed", &hud->transform())->addComponent<engine::ui::Text>();
+  engine::GameObject* onFoot = eng().createDetached("Controls");
+  panel->onFootControls = onFoot;
+  eng().goLive(*onFoot);
+  eng().goLive(*hud);
+  EXPECT_FALSE(onFoot->activeSelf()) << "the on-foot controls are away while the car's are shown";
+  vehicle->speed = 20;  // rolling to a stop: the speed and the wheels change every frame
+  frames(2);
+  EXPECT_EQ(panel->speedText->text, "72 km/h");  // 19.95 m/s
+  krv::test::AllocationCounter counter;
+  frames(120);
+  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(panel->speedText->text, std::to_string(static_cast<int>(std::lround(vehicle->speed * 3.6f))) + " km/h");
+  hud->setActive(false);
+  EXPECT_TRUE(onFoot->activeSelf()) << "and back when it goes";
 }
 
 }  // namespace
