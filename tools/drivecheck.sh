@@ -45,12 +45,12 @@ xdotool windowfocus "$(xdotool search --pid "$GAME" | head -1)" 2>/dev/null || t
 shot 01_start
 xdotool keydown w; sleep 0.4; shot 02_w_held                                  # about 12 km/h
 xdotool keyup w keydown d; sleep 0.3; shot 03_d_held; xdotool keyup d          # turning right
-xdotool mousemove 950 600 mousedown 1; sleep 1.5; shot 04_brake_held; xdotool mouseup 1  # stopped, backing up at 20 km/h
+xdotool mousemove 970 605 mousedown 1; sleep 1.5; shot 04_brake_held; xdotool mouseup 1  # stopped, backing up at 20 km/h
 sleep 0.3
-xdotool mousemove 950 420 mousedown 1; sleep 0.5; shot 05_handbrake_held; xdotool mouseup 1  # sliding to a stop
-xdotool mousemove 1150 570 mousedown 1; sleep 0.6; shot 06_gas_held
-xdotool mousemove 120 585; sleep 0.1; shot 07_dragged_off_gas; xdotool mouseup 1  # the finger keeps GAS until it lifts
-xdotool mousemove 1150 570 mousedown 1; sleep 2.5; xdotool mouseup 1; sleep 0.5
+xdotool mousemove 970 435 mousedown 1; sleep 0.5; shot 05_handbrake_held; xdotool mouseup 1  # sliding to a stop
+xdotool mousemove 1160 575 mousedown 1; sleep 0.6; shot 06_gas_held
+xdotool mousemove 105 590; sleep 0.1; shot 07_dragged_off_gas; xdotool mouseup 1  # the finger keeps GAS until it lifts
+xdotool mousemove 1160 575 mousedown 1; sleep 2.5; xdotool mouseup 1; sleep 0.5
 shot 08_out_at_the_change_point
 xdotool keydown w; sleep 1; xdotool keyup w; shot 09_walking_on
 kill "$GAME" 2>/dev/null || true

@@ -64,6 +64,15 @@ void ChosenVehicle::awake() {
   v.frontWheels.clear();
   for (const char* name : {"WheelFL", "WheelFR", "WheelF"})
     if (engine::GameObject* w = childNamed(*shown, name)) v.frontWheels.emplace_back(w);
+  // A wheel's centre stands its radius above the ground the car stands on.
+  engine::GameObject* rear = childNamed(*shown, "WheelRL");
+  if (!rear) rear = childNamed(*shown, "WheelR");
+  if (!v.frontWheels.empty() && rear) {
+    const engine::Vec3 front = transform().inverseTransformPoint(v.frontWheels.front()->transform().position());
+    const engine::Vec3 back = transform().inverseTransformPoint(rear->transform().position());
+    if (front.y > 0.f) v.wheelRadius = front.y;
+    if (front.z - back.z > 0.f) v.wheelBase = front.z - back.z;
+  }
   tires_.clear();
   for (tirerotate* t : shown->getComponentsInChildren<tirerotate>()) tires_.emplace_back(t);
 }

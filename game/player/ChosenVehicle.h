@@ -10,8 +10,9 @@
 // shop or not owned (a damaged store) drives model 0, with a log line. Gameplay writes no key.
 //
 // What it takes from the chosen model object: its BoxCollider (the body), a child "Seat" (where
-// the driver sits), children "WheelFL", "WheelFR" or "WheelF" (the wheels that steer) and every
-// tirerotate under it (the wheels that spin).
+// the driver sits), children "WheelFL", "WheelFR" or "WheelF" (the wheels that steer; the first
+// one's height is the wheels' radius, its distance to "WheelRL" or "WheelR" the wheel base) and
+// every tirerotate under it (the wheels that spin).
 #include <vector>
 
 #include "engine/core/Component.h"
