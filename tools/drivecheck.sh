@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A developer's check of driving in the window with a real keyboard and pointer: on a private
+# virtual display, a vehicle start of Squad (level 0, the Police Interceptor) is driven with W and
+# D, then with the on-screen BRAKE (held until the car backs up), HANDBRAKE and GAS pressed by the
+# mouse, into the change point; W then walks the player on. A picture of every step goes to
+# OUT_DIR, with the speed on the vehicle HUD to read: look at them.
+# Needs xdotool, and ImageMagick's convert or xwd with netpbm (x11-apps, netpbm) for the pictures.
+# Usage: tools/drivecheck.sh [OUT_DIR] (default out/drivecheck)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+OUT="${1:-out/drivecheck}"
+KRV="${KRV_BUILD_DIR:-build}/app/krv"
+command -v xdotool >/dev/null || { echo "drivecheck: needs xdotool (apt-get install xdotool)"; exit 2; }
+[ -x "$KRV" ] || tools/setup.sh --target krv
+mkdir -p "$OUT"
+DATA="$(mktemp -d)"
+trap 'rm -rf "$DATA"; [ -n "${GAME:-}" ] && kill "$GAME" 2>/dev/null; [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 -nolisten tcp 2>/dev/null)
+XVFB_PID=$!
+read -r -u 3 NUM
+export DISPLAY=":$NUM" LIBGL_ALWAYS_SOFTWARE=1
+
+shot() {
+  if convert -version 2>/dev/null | grep -q ImageMagick; then convert x:root "$OUT/$1.png"
+  elif command -v xwd >/dev/null && command -v pnmtopng >/dev/null; then xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/$1.png"
+  fi
+}
+
+cat >"$DATA/start.krv" <<'START'
+prefs set ConsentAd 1
+prefs set mode 1
+prefs set currentlevel 0
+prefs set Gun2 1
+prefs set selectbike 2
+load KRV_GamePlay
+frames 2
+click /HUD/BriefingPanel/StartButton
+click /HUD/HelpPanel/Close
+START
+"$KRV" --mute --data-dir "$DATA" --script "$DATA/start.krv" >"$OUT/krv.log" 2>&1 &
+GAME=$!
+sleep 4
+xdotool windowfocus "$(xdotool search --pid "$GAME" | head -1)" 2>/dev/null || true
+shot 01_start
+xdotool keydown w; sleep 0.4; shot 02_w_held                                  # about 12 km/h
+xdotool keyup w keydown d; sleep 0.3; shot 03_d_held; xdotool keyup d          # turning right
+xdotool mousemove 970 605 mousedown 1; sleep 1.5; shot 04_brake_held; xdotool mouseup 1  # stopped, backing up at 20 km/h
+sleep 0.3
+xdotool mousemove 970 435 mousedown 1; sleep 0.5; shot 05_handbrake_held; xdotool mouseup 1  # sliding to a stop
+xdotool mousemove 1160 575 mousedown 1; sleep 0.6; shot 06_gas_held
+xdotool mousemove 105 590; sleep 0.1; shot 07_dragged_off_gas; xdotool mouseup 1  # the finger keeps GAS until it lifts
+xdotool mousemove 1160 575 mousedown 1; sleep 2.5; xdotool mouseup 1; sleep 0.5
+shot 08_out_at_the_change_point
+xdotool keydown w; sleep 1; xdotool keyup w; shot 09_walking_on
+kill "$GAME" 2>/dev/null || true
+echo "drivecheck: pictures in $OUT (the game's log: $OUT/krv.log)"
