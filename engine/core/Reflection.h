@@ -239,15 +239,26 @@ struct FieldCodec<Vec4> {
   static void set(Vec4& v, const Json& j, FieldContext&) { VecCodec<4>::set(v, j); }
 };
 
-/// Rotations are written as Euler angles in degrees.
+/// Rotations read back as quaternions [x, y, z, w]; data may give either a quaternion or Euler
+/// angles in degrees [x, y, z] (what people write).
 template <>
 struct FieldCodec<Quat> {
   static constexpr ValueKind kind = ValueKind::Quaternion;
-  static Json get(const Quat& q) { return VecCodec<3>::get(math::eulerAngles(q)); }
+  static Json get(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
   static void set(Quat& q, const Json& j, FieldContext&) {
-    Vec3 e;
-    VecCodec<3>::set(e, j);
-    q = math::euler(e);
+    if (j.is_array() && j.size() == 3) {
+      Vec3 e;
+      VecCodec<3>::set(e, j);
+      q = math::euler(e);
+      return;
+    }
+    if (!j.is_array() || j.size() != 4) detail::typeMismatch("a rotation: a quaternion [x, y, z, w] or Euler angles [x, y, z]", j);
+    Vec4 v;
+    VecCodec<4>::set(v, j);
+    const float len = glm::length(v);
+    if (!(len > 1e-6f) || !std::isfinite(len)) detail::typeMismatch("a quaternion that is not zero", j);
+    v /= len;
+    q = Quat(v.w, v.x, v.y, v.z);
   }
 };
 
