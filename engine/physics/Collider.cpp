@@ -11,11 +11,7 @@ KRV_REGISTER(Collider, Component)
 
 void Collider::reflect(TypeBuilder<Collider>& t) { t.field("isTrigger", &Collider::isTrigger); }
 
-namespace {
-uint64_t gNextColliderId = 1;
-}
-
-Collider::Collider() : id_(gNextColliderId++) {}
+Collider::Collider() = default;
 
 Collider::~Collider() {
   if (world_) {

@@ -31,7 +31,8 @@ class Collider : public Component {
   virtual ShapeDesc shapeDesc() const = 0;
   /// In the physics world right now.
   bool registered() const { return body_ != nullptr; }
-  /// Never changes for this collider; used to key ignored pairs.
+  /// Given by the physics world of the run when the collider first joins it or is named in an
+  /// ignored pair (0 before), then never changed; keys ignored pairs and orders trigger entries.
   uint64_t id() const { return id_; }
 
   /// Tells every component of this collider's object that `other` entered (or was entered by) it.
@@ -46,7 +47,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   detail::PhysicsBody* body_ = nullptr;
   PhysicsWorld* world_ = nullptr;  // the world it joined or that keeps pairs of it
-  uint64_t id_;
+  uint64_t id_ = 0;
 };
 
 }  // namespace engine
