@@ -113,6 +113,9 @@ class Engine {
   std::vector<T*> findObjectsOfType() const;
   /// Root objects of the running scene: kept objects first, then the scene's own.
   std::vector<GameObject*> roots() const;
+  /// The two parts of roots() as they are, without a copy (for per-frame code that must not allocate).
+  const std::vector<GameObject*>& keptRoots() const { return persistentRoots_; }
+  const std::vector<GameObject*>& sceneRoots() const { return sceneRoots_; }
   /// Every live component in frame order (depth first, component order).
   const std::vector<Component*>& componentsInOrder();
 
