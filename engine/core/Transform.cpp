@@ -174,6 +174,39 @@ size_t Transform::siblingIndex() const {
   return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
+bool Transform::precedes(const Transform& other) const {
+  auto depth = [](const Transform* t) {
+    size_t d = 0;
+    for (; t->parent_; t = t->parent_) ++d;
+    return d;
+  };
+  const Transform* a = this;
+  const Transform* b = &other;
+  size_t da = depth(a), db = depth(b);
+  for (; da > db; --da) a = a->parent_;
+  for (; db > da; --db) b = b->parent_;
+  if (a == b) return depth(this) < depth(&other);  // one holds the other: the holder comes first
+  while (a->parent_ != b->parent_) {
+    a = a->parent_;
+    b = b->parent_;
+  }
+  if (const Transform* p = a->parent_) {
+    for (const Transform* c : p->children_) {
+      if (c == a) return true;
+      if (c == b) return false;
+    }
+    return false;
+  }
+  // Two roots: in the engine's order of them; one outside the running scene goes last.
+  const Engine& e = engine();
+  for (const auto* list : {&e.keptRoots(), &e.sceneRoots()})
+    for (const GameObject* r : *list) {
+      if (&r->transform() == a) return true;
+      if (&r->transform() == b) return false;
+    }
+  return false;
+}
+
 void Transform::setSiblingIndex(size_t index) {
   if (!parent_) return;
   auto& s = parent_->children_;

@@ -79,6 +79,9 @@ class Transform final : public Component {
   Transform* root();
   size_t siblingIndex() const;
   void setSiblingIndex(size_t index);
+  /// Comes before `other` in the frame's depth-first order (kept roots first, then the scene's;
+  /// a parent before its children); false for itself. Allocates nothing.
+  bool precedes(const Transform& other) const;
 
   /// Changes whenever this transform or one above it moves or is re-parented (for systems that
   /// keep world poses of their own). Compare it with a value read earlier from the same

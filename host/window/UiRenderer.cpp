@@ -104,6 +104,57 @@ struct UiRenderer::Impl {
   struct FontEntry {
     std::weak_ptr<engine::Font> font;
     std::unique_ptr<FontAtlas> atlas;  // null: the file did not read as a font
+    uint64_t serial = 0;               // tells atlases apart that one address held in turn
+  };
+  struct FontPick {
+    FontAtlas* atlas = nullptr;
+    uint64_t serial = 0;
+  };
+
+  // ---- what a root canvas draws, worked out when its tree changes ----
+  //
+  // The tree under a canvas is walked once and every component's kind noted; a frame then
+  // checks the tree's objects and components against what was noted (pointers and exact
+  // types, nothing dereferenced before it is found in the live tree) and draws from the notes.
+  // A change anywhere under the canvas (an object or component added, removed or moved)
+  // fails the check and the notes are made again.
+  enum class PartKind : uint8_t { Image, Text, MiniMap, Joystick, TouchButton, Animation };
+  struct Part {
+    PartKind kind;
+    engine::Component* component;
+    uint32_t text;  // a Text's entry in Plan::texts
+  };
+  struct Node {  // one object of the canvas's tree, depth first
+    engine::GameObject* go;
+    engine::ui::RectTransform* rt;  // null: it draws nothing itself, its children may
+    engine::ui::Button* button;
+    uint32_t end;                   // index past its subtree
+    uint32_t seen, components, children;  // into Plan::seen: its components, then its children
+    uint32_t parts, partCount;
+  };
+  struct Seen {
+    const void* object;
+    const std::type_info* type;  // of a component; null for a child object
+  };
+  /// A text's lines and size, kept while nothing they depend on changes (best fit lays a text
+  /// out several times to find its size).
+  struct TextLayout {
+    bool valid = false;
+    std::string text;
+    const FontAtlas* font = nullptr;
+    uint64_t fontSerial = 0;
+    int fontSize = 0, minSize = 0, maxSize = 0;
+    bool bestFit = false;
+    float boxW = 0, boxH = 0, k = 0;
+    bool world = false;
+    FontAtlas::Layout layout;
+  };
+  struct Plan {
+    engine::ui::Canvas* canvas = nullptr;  // compared, never followed, until found in the canvas list
+    std::vector<Node> nodes;
+    std::vector<Seen> seen;
+    std::vector<Part> parts;
+    std::vector<TextLayout> texts;
   };
 
   gl::TextureCache& textures;
@@ -112,8 +163,12 @@ struct UiRenderer::Impl {
   std::unique_ptr<FontAtlas> defaultFont;
   bool defaultFontTried = false;
   std::unordered_map<const engine::Font*, FontEntry> fonts;
+  uint64_t fontSerial = 1;  // the default font is 1
   FontAtlas::Layout layout;
-  std::vector<engine::ui::Canvas*> canvases;
+  std::vector<engine::ui::Canvas*> canvases;  // of the pass under way, in drawing order
+  std::vector<engine::ui::Canvas*> screenOrder, worldOrder;  // the last passes' orders, to sort from
+  std::vector<std::unique_ptr<Plan>> plans;
+  UiRenderer::Stats stats;
   std::string message;
   Vec2 framebuffer{0.f, 0.f};  // pixels of the last screen pass
   Mat4 viewProjection{1.f};    // of the world pass under way
@@ -123,13 +178,19 @@ struct UiRenderer::Impl {
   bool pulsing = false;  // some ancestor (or the element) pulses
 
   FontAtlas* fallbackFont();
-  FontAtlas* fontFor(const std::shared_ptr<engine::Font>& font);
+  FontPick fontFor(const std::shared_ptr<engine::Font>& font);
   void collectCanvases(engine::Engine& e, bool worldSpace);
-  void drawTree(engine::GameObject& go);
+  Plan& planFor(engine::ui::Canvas& canvas);
+  bool current(const Plan& p) const;
+  void build(Plan& p);
+  void note(Plan& p, engine::GameObject& go);
+  void dropPlans(engine::Engine& e);
+  void drawCanvas(engine::ui::Canvas& canvas);
+  uint32_t drawNode(Plan& p, uint32_t i);
   void drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint);
   void drawFilled(const engine::ui::Image& image, const Mat4& m, Rect r, Vec2 uv0, Vec2 uv1, Vec4 colour);
   void drawShine(const engine::Material& material, const Mat4& m, Rect r, float alpha);
-  void drawText(engine::ui::Text& text, engine::ui::RectTransform& rt);
+  void drawText(engine::ui::Text& text, engine::ui::RectTransform& rt, TextLayout& cache);
   void drawMiniMap(const kit::MiniMap& map, engine::ui::RectTransform& rt);
   void drawJoystick(const engine::TouchJoystick& stick, engine::ui::RectTransform& rt);
   void drawTouchButton(const engine::TouchButton& button, engine::ui::RectTransform& rt);
@@ -152,15 +213,15 @@ FontAtlas* UiRenderer::Impl::fallbackFont() {
   return defaultFont.get();
 }
 
-FontAtlas* UiRenderer::Impl::fontFor(const std::shared_ptr<engine::Font>& font) {
-  if (!font) return fallbackFont();
+UiRenderer::Impl::FontPick UiRenderer::Impl::fontFor(const std::shared_ptr<engine::Font>& font) {
+  if (!font) return {fallbackFont(), 1};
   auto it = fonts.find(font.get());
   if (it != fonts.end() && it->second.font.lock() != font) {
     fonts.erase(it);  // a new font at a freed one's address
     it = fonts.end();
   }
   if (it == fonts.end()) {
-    FontEntry entry{font, nullptr};
+    FontEntry entry{font, nullptr, ++fontSerial};
     try {
       entry.atlas = std::make_unique<FontAtlas>(font->bytes);
     } catch (const std::exception&) {
@@ -168,38 +229,139 @@ FontAtlas* UiRenderer::Impl::fontFor(const std::shared_ptr<engine::Font>& font) 
     }
     it = fonts.emplace(font.get(), std::move(entry)).first;
   }
-  return it->second.atlas ? it->second.atlas.get() : fallbackFont();
+  if (it->second.atlas) return {it->second.atlas.get(), it->second.serial};
+  return {fallbackFont(), 1};
 }
 
 void UiRenderer::Impl::collectCanvases(engine::Engine& e, bool worldSpace) {
-  canvases.clear();
-  for (engine::Component* c : e.componentsInOrder()) {
-    auto* canvas = dynamic_cast<engine::ui::Canvas*>(c);
-    if (!canvas || !canvas->enabled() || !canvas->gameObject().activeInHierarchy() || !canvas->isRootCanvas()) continue;
-    if ((canvas->renderMode == engine::ui::RenderMode::WorldSpace) != worldSpace) continue;
-    // Sort order, then scene order: insert after every canvas that does not sort above it
-    // (no temporary buffer, unlike stable_sort).
-    auto at = canvases.end();
-    while (at != canvases.begin() && (*(at - 1))->sortingOrder > canvas->sortingOrder) --at;
-    canvases.insert(at, canvas);
-  }
+  // The canvases that draw themselves come from Canvas's list of enabled ones, not from a walk
+  // of the scene. Drawn by sort order, then scene order; last pass's order is sorted from, so a
+  // steady frame compares each neighbour once.
+  const std::vector<engine::ui::Canvas*>& listed = e.sharedValues<engine::ui::Canvas::Shared>().enabled.items();
+  auto isListed = [&](const engine::ui::Canvas* c) { return std::find(listed.begin(), listed.end(), c) != listed.end(); };
+  auto qualifies = [&](const engine::ui::Canvas* c) {
+    return c->enabled() && c->gameObject().activeInHierarchy() &&
+           (c->renderMode == engine::ui::RenderMode::WorldSpace) == worldSpace && c->isRootCanvas();
+  };
+  std::vector<engine::ui::Canvas*>& order = worldSpace ? worldOrder : screenOrder;
+  size_t keep = 0;
+  for (engine::ui::Canvas* c : order)  // last pass's canvases may be gone: look before touching
+    if (isListed(c) && qualifies(c)) order[keep++] = c;
+  order.resize(keep);
+  for (engine::ui::Canvas* c : listed)
+    if (qualifies(c) && std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+  auto after = [](const engine::ui::Canvas* a, const engine::ui::Canvas* b) {
+    return a->sortingOrder != b->sortingOrder ? a->sortingOrder > b->sortingOrder
+                                              : b->transform().precedes(a->transform());
+  };
+  for (size_t i = 1; i < order.size(); ++i)
+    for (size_t j = i; j > 0 && after(order[j - 1], order[j]); --j) std::swap(order[j - 1], order[j]);
+  canvases.assign(order.begin(), order.end());
 }
 
-void UiRenderer::Impl::drawTree(engine::GameObject& go) {
-  if (!go.activeInHierarchy()) return;
+UiRenderer::Impl::Plan& UiRenderer::Impl::planFor(engine::ui::Canvas& canvas) {
+  for (auto& p : plans)
+    if (p->canvas == &canvas) {
+      if (!current(*p)) build(*p);
+      return *p;
+    }
+  plans.push_back(std::make_unique<Plan>());
+  Plan& p = *plans.back();
+  p.canvas = &canvas;
+  build(p);
+  return p;
+}
+
+bool UiRenderer::Impl::current(const Plan& p) const {
+  if (p.nodes.empty() || p.nodes[0].go != &p.canvas->gameObject()) return false;
+  // Depth first: a node's object was found among its parent's children before it is read.
+  for (const Node& n : p.nodes) {
+    const auto& comps = n.go->components();
+    const auto& kids = n.go->transform().children();
+    if (comps.size() != n.components || kids.size() != n.children) return false;
+    const Seen* seen = &p.seen[n.seen];
+    for (size_t i = 0; i < comps.size(); ++i)
+      if (comps[i].get() != seen[i].object || &typeid(*comps[i]) != seen[i].type) return false;
+    seen += comps.size();
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (&kids[i]->gameObject() != seen[i].object) return false;
+  }
+  return true;
+}
+
+void UiRenderer::Impl::build(Plan& p) {
+  ++stats.rebuilds;
+  p.nodes.clear();
+  p.seen.clear();
+  p.parts.clear();
+  p.texts.clear();
+  note(p, p.canvas->gameObject());
+}
+
+void UiRenderer::Impl::note(Plan& p, engine::GameObject& go) {
+  const uint32_t at = static_cast<uint32_t>(p.nodes.size());
+  Node n{&go, nullptr, nullptr, 0, static_cast<uint32_t>(p.seen.size()), 0, 0, static_cast<uint32_t>(p.parts.size()), 0};
+  for (const auto& c : go.components()) {
+    engine::Component* comp = c.get();
+    p.seen.push_back({comp, &typeid(*comp)});
+    auto part = [&](PartKind kind) { p.parts.push_back({kind, comp, 0}); };
+    if (auto* rt = dynamic_cast<engine::ui::RectTransform*>(comp); rt && !n.rt) n.rt = rt;
+    if (auto* b = dynamic_cast<engine::ui::Button*>(comp); b && !n.button) n.button = b;
+    if (dynamic_cast<engine::ui::Animation*>(comp)) part(PartKind::Animation);
+    if (dynamic_cast<engine::ui::Image*>(comp)) part(PartKind::Image);
+    else if (dynamic_cast<engine::ui::Text*>(comp)) {
+      part(PartKind::Text);
+      p.parts.back().text = static_cast<uint32_t>(p.texts.size());
+      p.texts.emplace_back();
+    } else if (dynamic_cast<kit::MiniMap*>(comp)) part(PartKind::MiniMap);
+    else if (dynamic_cast<engine::TouchJoystick*>(comp)) part(PartKind::Joystick);
+    else if (dynamic_cast<engine::TouchButton*>(comp)) part(PartKind::TouchButton);
+  }
+  n.components = static_cast<uint32_t>(go.components().size());
+  const auto& kids = go.transform().children();
+  for (engine::Transform* k : kids) p.seen.push_back({&k->gameObject(), nullptr});
+  n.children = static_cast<uint32_t>(kids.size());
+  n.partCount = static_cast<uint32_t>(p.parts.size()) - n.parts;
+  p.nodes.push_back(n);
+  for (engine::Transform* k : kids) note(p, k->gameObject());
+  p.nodes[at].end = static_cast<uint32_t>(p.nodes.size());
+}
+
+void UiRenderer::Impl::dropPlans(engine::Engine& e) {
+  // Between frames: the notes of canvases that are no longer there go (compared, never followed).
+  const auto& listed = e.sharedValues<engine::ui::Canvas::Shared>().enabled.items();
+  std::erase_if(plans, [&](const std::unique_ptr<Plan>& p) {
+    return std::find(listed.begin(), listed.end(), p->canvas) == listed.end();
+  });
+}
+
+void UiRenderer::Impl::drawCanvas(engine::ui::Canvas& canvas) {
+  ++stats.canvases;
+  Plan& p = planFor(canvas);
+  drawNode(p, 0);
+}
+
+uint32_t UiRenderer::Impl::drawNode(Plan& p, uint32_t i) {
+  const Node& n = p.nodes[i];
+  if (!n.go->activeInHierarchy()) return n.end;
+  ++stats.objects;
   const Mat4 outerExtra = extra;
   const bool outerPulsing = pulsing;
-  if (auto* rt = go.getComponent<engine::ui::RectTransform>()) {
+  if (engine::ui::RectTransform* rt = n.rt) {
     Vec4 tint{1.f};
-    if (auto* b = go.getComponent<engine::ui::Button>(); b && b->enabled()) {
+    if (const engine::ui::Button* b = n.button; b && b->enabled()) {
       if (!b->interactable) tint = kDisabledTint;
       else if (b->pressed) tint = kPressedTint;
     }
+    const Part* parts = p.parts.data() + n.parts;
     bool hasImage = false, pulse = false;
-    for (const auto& c : go.components()) {
-      if (auto* i = dynamic_cast<const engine::ui::Image*>(c.get()); i && i->enabled()) hasImage = true;
-      if (auto* a = dynamic_cast<const engine::ui::Animation*>(c.get()))
+    for (uint32_t k = 0; k < n.partCount; ++k) {
+      const Part& part = parts[k];
+      if (part.kind == PartKind::Image && part.component->enabled()) hasImage = true;
+      if (part.kind == PartKind::Animation) {
+        const auto* a = static_cast<const engine::ui::Animation*>(part.component);
         pulse = pulse || (a->mode == engine::ui::AnimationMode::Pulse && a->isPlaying());
+      }
     }
     if (pulse) {
       // An inviting pulse: up to a tenth bigger and back every 1.2 s of real time (menus pulse
@@ -211,19 +373,28 @@ void UiRenderer::Impl::drawTree(engine::GameObject& go) {
               extra;
       pulsing = true;
     }
-    for (const auto& c : go.components()) {
-      engine::Component* comp = c.get();
+    for (uint32_t k = 0; k < n.partCount; ++k) {
+      const Part& part = parts[k];
+      engine::Component* comp = part.component;
       if (!comp->enabled()) continue;
-      if (auto* image = dynamic_cast<engine::ui::Image*>(comp)) drawImage(*image, *rt, tint);
-      else if (auto* text = dynamic_cast<engine::ui::Text*>(comp)) drawText(*text, *rt);
-      else if (auto* map = dynamic_cast<kit::MiniMap*>(comp)) drawMiniMap(*map, *rt);
-      else if (auto* stick = dynamic_cast<engine::TouchJoystick*>(comp); stick && !hasImage) drawJoystick(*stick, *rt);
-      else if (auto* button = dynamic_cast<engine::TouchButton*>(comp); button && !hasImage) drawTouchButton(*button, *rt);
+      switch (part.kind) {
+        case PartKind::Image: drawImage(*static_cast<engine::ui::Image*>(comp), *rt, tint); break;
+        case PartKind::Text: drawText(*static_cast<engine::ui::Text*>(comp), *rt, p.texts[part.text]); break;
+        case PartKind::MiniMap: drawMiniMap(*static_cast<kit::MiniMap*>(comp), *rt); break;
+        case PartKind::Joystick:
+          if (!hasImage) drawJoystick(*static_cast<engine::TouchJoystick*>(comp), *rt);
+          break;
+        case PartKind::TouchButton:
+          if (!hasImage) drawTouchButton(*static_cast<engine::TouchButton*>(comp), *rt);
+          break;
+        case PartKind::Animation: break;
+      }
     }
   }
-  for (size_t i = 0; i < go.childCount(); ++i) drawTree(*go.childObject(i));
+  for (uint32_t j = i + 1; j < n.end;) j = drawNode(p, j);
   extra = outerExtra;
   pulsing = outerPulsing;
+  return n.end;
 }
 
 void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint) {
@@ -371,9 +542,10 @@ float UiRenderer::Impl::pixelsPerUnit(const Mat4& m, const Rect& r) const {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransform& rt) {
+void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransform& rt, TextLayout& cache) {
   if (text.text.empty() || Painter::byte(text.color.w) == 0) return;
-  FontAtlas* font = fontFor(text.font);
+  const FontPick pick = fontFor(text.font);
+  FontAtlas* font = pick.atlas;
   if (!font) return;
   const Rect r = rt.rect();
   const Mat4 m = rt.toWorld();
@@ -389,24 +561,45 @@ void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransfor
     const float step = std::exp2(std::round(std::log2(std::max(px, 1.f)) * 8.f) / 8.f);
     return static_cast<int>(std::lround(step));
   };
-  int size = std::clamp(text.fontSize, 1, 1000);
-  if (text.resizeTextForBestFit) {
-    // The biggest size between the two whose wrapped text fits the box without splitting a word.
-    int lo = std::clamp(std::min(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
-    int hi = std::clamp(std::max(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
-    size = lo;
-    while (lo <= hi) {
-      const int mid = lo + (hi - lo) / 2;
-      font->layout(text.text, pixelsOf(mid), boxW, layout);
-      if (!layout.brokeWord && layout.height <= boxH + 0.5f) {
-        size = mid;
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
+  // The lines depend on these alone; while they stay, last frame's layout is this frame's.
+  const bool same = cache.valid && cache.text == text.text && cache.font == font && cache.fontSerial == pick.serial &&
+                    cache.fontSize == text.fontSize && cache.bestFit == text.resizeTextForBestFit &&
+                    cache.minSize == text.resizeTextMinSize && cache.maxSize == text.resizeTextMaxSize &&
+                    cache.boxW == boxW && cache.boxH == boxH && cache.k == k && cache.world == world;
+  if (!same) {
+    ++stats.layouts;
+    int size = std::clamp(text.fontSize, 1, 1000);
+    if (text.resizeTextForBestFit) {
+      // The biggest size between the two whose wrapped text fits the box without splitting a word.
+      int lo = std::clamp(std::min(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
+      int hi = std::clamp(std::max(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
+      size = lo;
+      while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        font->layout(text.text, pixelsOf(mid), boxW, cache.layout);
+        if (!cache.layout.brokeWord && cache.layout.height <= boxH + 0.5f) {
+          size = mid;
+          lo = mid + 1;
+        } else {
+          hi = mid - 1;
+        }
       }
     }
+    font->layout(text.text, pixelsOf(size), boxW, cache.layout);
+    cache.valid = true;
+    cache.text = text.text;
+    cache.font = font;
+    cache.fontSerial = pick.serial;
+    cache.fontSize = text.fontSize;
+    cache.bestFit = text.resizeTextForBestFit;
+    cache.minSize = text.resizeTextMinSize;
+    cache.maxSize = text.resizeTextMaxSize;
+    cache.boxW = boxW;
+    cache.boxH = boxH;
+    cache.k = k;
+    cache.world = world;
   }
-  font->layout(text.text, pixelsOf(size), boxW, layout);
+  const FontAtlas::Layout& layout = cache.layout;
   // Text pixels to the pass: from the rectangle's lower-left corner, one text pixel per screen pixel.
   const Mat4 placed = extra * m;
   Mat4 toPass = placed * glm::translate(Mat4(1.f), Vec3(r.min(), 0.f)) * glm::scale(Mat4(1.f), Vec3(1.f / k, 1.f / k, 1.f));
@@ -578,13 +771,14 @@ void UiRenderer::drawWorldCanvases(engine::Engine& engine, const engine::Camera&
   (void)camera;  // every camera sees the world's canvases; the matrix is all that differs
   Impl& s = *impl_;
   s.engine = &engine;
+  s.stats = {};
   s.collectCanvases(engine, true);
   if (s.canvases.empty()) return;
   if (!usableSize(s.framebuffer)) s.framebuffer = engine.sharedValues<engine::ui::Canvas::Shared>().screenSize;
   s.world = true;
   s.viewProjection = viewProjection;
   s.painter.begin(viewProjection, true);
-  for (engine::ui::Canvas* c : s.canvases) s.drawTree(c->gameObject());
+  for (engine::ui::Canvas* c : s.canvases) s.drawCanvas(*c);
   s.painter.end();
   s.world = false;
 }
@@ -606,9 +800,11 @@ void UiRenderer::drawScreen(engine::Engine& engine, engine::Vec2 fb) {
     ++it;
   }
   if (s.defaultFont) s.defaultFont->trim();
+  s.dropPlans(engine);
+  s.stats = {};
   s.painter.begin(glm::ortho(0.f, fb.x, 0.f, fb.y, -1.f, 1.f), false);
   s.collectCanvases(engine, false);
-  for (engine::ui::Canvas* c : s.canvases) s.drawTree(c->gameObject());
+  for (engine::ui::Canvas* c : s.canvases) s.drawCanvas(*c);
   // The message tops the game's screens; a full-screen ad covers it too, or its close control would hide under it.
   const auto* net = engine.findService<engine::ads::AdNetwork>();
   const bool adShowing = net && net->showing();
@@ -622,6 +818,8 @@ bool UiRenderer::adOverlayPress(engine::Engine& engine, engine::Vec2 pixels, eng
   if (!usableSize(fb)) return false;
   return impl_->ads.press(engine, pixels, fb);
 }
+
+const UiRenderer::Stats& UiRenderer::lastPassStats() const { return impl_->stats; }
 
 void UiRenderer::setMessage(std::string line) {
   // One line: the first line of what was given.

@@ -292,3 +292,22 @@ TEST_F(TransformTest, RotationsAreQuaternionsInReflectionWithEulerAnglesBeside) 
   for (const char* bad : {"[0, 0, 0, 0]", "[1, 2]", "\"up\"", "[0, 0, 0, 1, 0]"})
     EXPECT_THROW(local->set(&t, engine::Json::parse(bad), ctx), engine::FieldError) << bad;
 }
+
+// The frame's depth-first order (kept roots first), asked of any two transforms.
+TEST_F(TransformTest, PrecedesFollowsTheFramesDepthFirstOrder) {
+  Transform& a = make("A");
+  Transform& a1 = make("a1", &a);
+  Transform& a11 = make("a11", &a1);
+  Transform& a2 = make("a2", &a);
+  Transform& b = make("B");
+  Transform& b1 = make("b1", &b);
+  Transform& kept = make("Kept");
+  Transform& k1 = make("k1", &kept);
+  eng().dontDestroyOnLoad(kept.gameObject());
+  a2.setSiblingIndex(0);  // a: a2, a1
+  const std::vector<Transform*> order{&kept, &k1, &a, &a2, &a1, &a11, &b, &b1};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = 0; j < order.size(); ++j)
+      EXPECT_EQ(order[i]->precedes(*order[j]), i < j)
+          << order[i]->gameObject().path() << " before " << order[j]->gameObject().path();
+}
