@@ -41,7 +41,7 @@ void Transform::invalidate() {
 void Transform::refresh() const {
   // translate * rotate * scale, and the parent's matrix times that, without the terms that are
   // products with the zeros of an affine matrix: the sums left are the ones GLM's full products
-  // make, in the same order, so the values are those of a walk up the chain.
+  // make, in the same order, so the values are those of a walk up the chain (to the bit).
   const glm::mat3 r = glm::mat3_cast(localRotation_);
   const Vec3 c0 = r[0] * localScale_.x, c1 = r[1] * localScale_.y, c2 = r[2] * localScale_.z;
   const Vec3& p = localPosition_;
@@ -52,6 +52,7 @@ void Transform::refresh() const {
     world_.matrix[1] = m[0] * c1.x + m[1] * c1.y + m[2] * c1.z;
     world_.matrix[2] = m[0] * c2.x + m[1] * c2.y + m[2] * c2.z;
     world_.matrix[3] = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
+    world_.position = Vec3(m * Vec4(p, 1.f));
     world_.rotation = up.rotation * localRotation_;
     world_.scale = up.scale * localScale_;
     world_.version = up.version + ownVersion_;
@@ -60,6 +61,7 @@ void Transform::refresh() const {
     world_.matrix[1] = Vec4(c1, 0.f);
     world_.matrix[2] = Vec4(c2, 0.f);
     world_.matrix[3] = Vec4(p, 1.f);
+    world_.position = p;
     world_.rotation = localRotation_;
     world_.scale = localScale_;
     world_.version = ownVersion_;

@@ -35,7 +35,7 @@ class Transform final : public Component {
   void setLocalPositionAndRotation(const Vec3& p, const Quat& q);
 
   // ---- world ----
-  Vec3 position() const { return Vec3(world().matrix[3]); }
+  Vec3 position() const { return world().position; }
   void setPosition(const Vec3& p);
   Quat rotation() const { return world().rotation; }
   void setRotation(const Quat& q);
@@ -93,6 +93,9 @@ class Transform final : public Component {
   friend class Engine;
   struct World {
     Mat4 matrix{1.f};
+    // The parent's matrix applied to the local position; GLM sums that product in another
+    // order than the matrix's own last column, and positions have always been this one.
+    Vec3 position{0.f};
     Quat rotation = math::identity();
     Vec3 scale{1.f};
     // The sum of the own versions up the chain: each only grows, and re-parenting adds the

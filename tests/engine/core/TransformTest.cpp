@@ -62,7 +62,9 @@ TEST_F(TransformTest, CachedWorldPoseEqualsTheChainAfterEveryKindOfChange) {
       const std::string what = after + ", " + t->gameObject().path();
       const Mat4 m = walkedMatrix(*t);
       EXPECT_EQ(t->localToWorld(), m) << what;
-      EXPECT_EQ(t->position(), Vec3(m[3])) << what;
+      EXPECT_EQ(t->position(), t->parent() ? Vec3(walkedMatrix(*t->parent()) * engine::Vec4(t->localPosition(), 1.f))
+                                           : t->localPosition())
+          << what;
       EXPECT_EQ(t->rotation(), walkedRotation(*t)) << what;
       EXPECT_EQ(t->lossyScale(), walkedScale(*t)) << what;
     }
