@@ -201,12 +201,7 @@ bool Transform::precedes(const Transform& other) const {
   }
   // Two roots: in the engine's order of them; one outside the running scene goes last.
   const Engine& e = engine();
-  for (const auto* list : {&e.keptRoots(), &e.sceneRoots()})
-    for (const GameObject* r : *list) {
-      if (&r->transform() == a) return true;
-      if (&r->transform() == b) return false;
-    }
-  return false;
+  return e.rootIndex(a->gameObject()) < e.rootIndex(b->gameObject());
 }
 
 void Transform::setSiblingIndex(size_t index) {

@@ -11,7 +11,18 @@ KRV_REGISTER(Collider, Component)
 
 void Collider::reflect(TypeBuilder<Collider>& t) { t.field("isTrigger", &Collider::isTrigger); }
 
+namespace {
+/// The run's count of colliders put on objects so far.
+struct ColliderCount {
+  uint64_t last = 0;
+};
+}  // namespace
+
 Collider::Collider() = default;
+
+void Collider::attached() {
+  if (id_ == 0) id_ = ++engine().sharedValues<ColliderCount>().last;
+}
 
 Collider::~Collider() {
   if (world_) {

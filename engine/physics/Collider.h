@@ -31,8 +31,8 @@ class Collider : public Component {
   virtual ShapeDesc shapeDesc() const = 0;
   /// In the physics world right now.
   bool registered() const { return body_ != nullptr; }
-  /// Given by the physics world of the run when the collider first joins it or is named in an
-  /// ignored pair (0 before), then never changed; keys ignored pairs and orders trigger entries.
+  /// The collider's number in its run, in the order colliders were put on their objects (a new
+  /// run starts at 1); never changes. Keys ignored pairs and orders trigger entries.
   uint64_t id() const { return id_; }
 
   /// Tells every component of this collider's object that `other` entered (or was entered by) it.
@@ -40,6 +40,7 @@ class Collider : public Component {
 
  protected:
   Collider();
+  void attached() override;
   void onEnable() override;
   void onDisable() override;
 

@@ -125,7 +125,6 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsBody*> triggers;  // bodies whose collider is a trigger
   std::vector<std::pair<uint64_t, uint64_t>> ignored;  // sorted (lo id, hi id)
   TriggerPairs triggerPairs;
-  uint64_t lastColliderId = 0;  // ids are this run's own: a new engine starts again at 1
   btAlignedObjectArray<const btDbvtNode*> stack;  // tree walks reuse it: no allocation per query
   std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // nearest-ray walk: node, entry distance
   size_t insertsSinceRebuild = 0;
@@ -330,13 +329,8 @@ PhysicsWorld::~PhysicsWorld() {
 
 btCollisionWorld& PhysicsWorld::bulletWorld() { return impl_->world; }
 
-void PhysicsWorld::name(const Collider& c) {
-  if (c.id_ == 0) const_cast<Collider&>(c).id_ = ++impl_->lastColliderId;
-}
-
 void PhysicsWorld::add(Collider& c) {
   if (c.body_) return;
-  name(c);
   auto body = std::make_unique<PhysicsBody>();
   PhysicsBody& b = *body;
   b.collider = &c;
@@ -443,8 +437,6 @@ void PhysicsWorld::reportTriggers() {
 
 void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
   if (&a == &b) return;
-  name(a);
-  name(b);
   auto key = std::make_pair(pairKeyLo(a, b), pairKeyHi(a, b));
   auto& v = impl_->ignored;
   auto it = std::lower_bound(v.begin(), v.end(), key);

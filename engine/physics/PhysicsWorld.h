@@ -119,7 +119,6 @@ class PhysicsWorld final : public System {
   struct Impl;
   friend struct Impl;
   void reportTriggers();
-  void name(const Collider& c);  ///< gives a collider its id on first sight
   Engine& engine_;
   LayerMatrix layers_;
   std::unique_ptr<Impl> impl_;

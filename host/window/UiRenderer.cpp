@@ -814,11 +814,6 @@ void UiRenderer::drawScreen(engine::Engine& engine, engine::Vec2 fb) {
   s.painter.end();
 }
 
-bool UiRenderer::adOverlayPress(engine::Engine& engine, engine::Vec2 pixels, engine::Vec2 fb) {
-  if (!usableSize(fb)) return false;
-  return impl_->ads.press(engine, pixels, fb);
-}
-
 const UiRenderer::Stats& UiRenderer::lastPassStats() const { return impl_->stats; }
 
 void UiRenderer::setMessage(std::string line) {

@@ -32,11 +32,6 @@ class UiRenderer {
   /// Everything on the screen plane, for a framebuffer of `framebufferPixels` (width, height).
   void drawScreen(engine::Engine& engine, engine::Vec2 framebufferPixels);
 
-  /// A press at `pixels` (from the lower-left corner, y up) while a full-screen ad is showing:
-  /// true when the ad overlay took it (its close control closes the ad; the rest of the card
-  /// swallows the press, so nothing under the ad is tapped).
-  bool adOverlayPress(engine::Engine& engine, engine::Vec2 pixels, engine::Vec2 framebufferPixels);
-
   /// What the last drawScreen or drawWorldCanvases call went through: canvases drawn, objects of
   /// theirs visited (the active ones), canvases whose trees had to be looked at afresh because
   /// something under them changed, and texts laid out because their words, sizes, box or font

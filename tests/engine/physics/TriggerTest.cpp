@@ -82,7 +82,7 @@ TEST_F(Triggers, NoEntryWhenLayersDoNotCollideOrThePairIsIgnored) {
     listen(zone, "zone");
     auto* visitor = sphere("Visitor", {10, 0, 0}, 0.5f, 9);
     world().layers().setCollide(8, 9, c.layersCollide);
-    engine::Physics::ignoreCollision(*zone, *visitor, c.ignored);
+    engine::Physics::ignoreCollision(eng(), *zone, *visitor, c.ignored);
     auto heard = walk(*visitor, {10.f, 0.f, 0.f});
     EXPECT_EQ(heard, (std::vector<Strings>{{}, c.entry ? Strings{"zone<-Visitor"} : Strings{}, {}}))
         << c.layersCollide << c.ignored;
@@ -172,7 +172,7 @@ TEST_F(Triggers, MoverWalkingIntoATriggerEntersItAndIsNotBlocked) {
 
 // Ids key ignored pairs and order the entries of one frame; they are the run's own, so a second
 // run in the same process numbers the same scene the same way.
-TEST(ColliderIds, EveryRunNumbersItsCollidersFromOneAsTheyJoin) {
+TEST(ColliderIds, EveryRunNumbersItsCollidersFromOneAsTheyArePutOnTheirObjects) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     engine::EngineConfig cfg;
@@ -182,12 +182,11 @@ TEST(ColliderIds, EveryRunNumbersItsCollidersFromOneAsTheyJoin) {
     later->setActive(false);
     auto* lc = later->addComponent<engine::SphereCollider>();
     auto* a = e.createObject("A")->addComponent<engine::BoxCollider>();
-    auto* b = e.createObject("B")->addComponent<engine::BoxCollider>();
-    EXPECT_EQ(a->id(), 1u);
-    EXPECT_EQ(b->id(), 2u);
-    EXPECT_EQ(lc->id(), 0u) << "not in the world yet";
+    auto* copy = e.instantiate(a->gameObject())->getComponent<engine::BoxCollider>();
     later->setActive(true);
-    EXPECT_EQ(lc->id(), 3u);
+    EXPECT_EQ(lc->id(), 1u) << "numbered when added, not when it joins the world";
+    EXPECT_EQ(a->id(), 2u);
+    EXPECT_EQ(copy->id(), 3u);
     for (int i = 0; i < 5 * (run + 1); ++i) e.createObject("More")->addComponent<engine::BoxCollider>();
   }
 }
