@@ -9,6 +9,8 @@ namespace engine {
 namespace {
 
 float sane(float v) { return std::isfinite(v) ? std::fabs(v) : 0.f; }
+// Normals are scaled by the reciprocal of the radius, as this test always did (in Bullet's vector
+// type, which divides that way), so that hits come out the same to the bit.
 
 /// Entry distance of a ray (unit direction) into a sphere at the origin; the ray must start outside.
 bool raySphere(const Vec3& o, const Vec3& d, float r, float& t) {
@@ -79,7 +81,7 @@ bool RayShape::rayEntry(const Vec3& o, const Vec3& d, float maxLen, float& t, Ve
     }
     case ShapeDesc::Kind::Sphere: {
       if (!raySphere(o, d, radius, t) || t > maxLen) return false;
-      normal = (o + d * t) / radius;
+      normal = (o + d * t) * (1.f / radius);
       return true;
     }
     case ShapeDesc::Kind::Capsule: {
@@ -104,7 +106,7 @@ bool RayShape::rayEntry(const Vec3& o, const Vec3& d, float maxLen, float& t, Ve
           const float along = o[a] + d[a] * tc;
           if (tc > 0.f && along >= -h && along <= h) {
             best = tc;
-            bestN = (oc + dc * tc) / r;
+            bestN = (oc + dc * tc) * (1.f / r);
           }
         }
       }
@@ -114,7 +116,7 @@ bool RayShape::rayEntry(const Vec3& o, const Vec3& d, float maxLen, float& t, Ve
         float ts;
         if (raySphere(o - c, d, r, ts) && ts < best) {
           best = ts;
-          bestN = (o + d * ts - c) / r;
+          bestN = (o + d * ts - c) * (1.f / r);
         }
       }
       if (best > maxLen) return false;
