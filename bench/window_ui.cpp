@@ -64,6 +64,17 @@ struct Gameplay {
   }
 };
 
+/// The renderer's own account of its last pass, where the build has one (older ones do not).
+template <class Renderer>
+void passCounters(benchmark::State& state, const Renderer& ui) {
+  if constexpr (requires { ui.lastPassStats(); }) {
+    const auto& s = ui.lastPassStats();
+    state.counters["objects"] = static_cast<double>(s.objects);
+    state.counters["layouts"] = static_cast<double>(s.layouts);
+    state.counters["rebuilds"] = static_cast<double>(s.rebuilds);
+  }
+}
+
 }  // namespace
 
 static void BM_HudScreenPass(benchmark::State& state) {
@@ -77,6 +88,7 @@ static void BM_HudScreenPass(benchmark::State& state) {
     glFinish();
     state.ResumeTiming();
   }
+  passCounters(state, *g.ui);
 }
 BENCHMARK(BM_HudScreenPass)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

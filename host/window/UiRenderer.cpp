@@ -185,15 +185,27 @@ struct UiRenderer::Impl {
   void build(Plan& p);
   void note(Plan& p, engine::GameObject& go);
   void dropPlans(engine::Engine& e);
+  /// A rectangle's layout inside its canvas: its rect around its pivot and its pivot frame's
+  /// map to the canvas's frame; handed down the tree as the parent of what comes next.
+  struct Frame {
+    Rect rect;
+    Mat4 toCanvas;
+  };
+  /// Where an element draws: its rect and its pivot frame's map to the pass (pixels or metres).
+  struct Placed {
+    Rect rect;
+    Mat4 toWorld;
+  };
   void drawCanvas(engine::ui::Canvas& canvas);
-  uint32_t drawNode(Plan& p, uint32_t i);
-  void drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint);
+  uint32_t drawNode(Plan& p, uint32_t i, const Frame& parent);
+  Mat4 canvasToPass{1.f};  // of the canvas being drawn: its frame to the pass
+  void drawImage(engine::ui::Image& image, const Placed& at, Vec4 tint);
   void drawFilled(const engine::ui::Image& image, const Mat4& m, Rect r, Vec2 uv0, Vec2 uv1, Vec4 colour);
   void drawShine(const engine::Material& material, const Mat4& m, Rect r, float alpha);
-  void drawText(engine::ui::Text& text, engine::ui::RectTransform& rt, TextLayout& cache);
-  void drawMiniMap(const kit::MiniMap& map, engine::ui::RectTransform& rt);
-  void drawJoystick(const engine::TouchJoystick& stick, engine::ui::RectTransform& rt);
-  void drawTouchButton(const engine::TouchButton& button, engine::ui::RectTransform& rt);
+  void drawText(engine::ui::Text& text, const Placed& at, TextLayout& cache);
+  void drawMiniMap(const kit::MiniMap& map, const Placed& at);
+  void drawJoystick(const engine::TouchJoystick& stick, const Placed& at);
+  void drawTouchButton(const engine::TouchButton& button, const Placed& at);
   void disc(const Mat4& m, Vec2 centre, float radius, float border, Vec4 colour);
   float pixelsPerUnit(const Mat4& m, const Rect& r) const;
   void drawMessage();
@@ -338,16 +350,32 @@ void UiRenderer::Impl::dropPlans(engine::Engine& e) {
 void UiRenderer::Impl::drawCanvas(engine::ui::Canvas& canvas) {
   ++stats.canvases;
   Plan& p = planFor(canvas);
-  drawNode(p, 0);
+  // The layout RectTransform's queries make, a step per object down the tree (they would look
+  // each parent and the canvas up again for every query).
+  const Vec2 screen = canvas.screen();
+  const Rect r = canvas.rect(screen);
+  if (canvas.renderMode == engine::ui::RenderMode::WorldSpace) {
+    canvasToPass = canvas.transform().localToWorld() * glm::translate(Mat4(1.f), Vec3(r.x, r.y, 0.f));
+  } else {
+    const float scale = canvas.scaleFactor(screen);
+    canvasToPass = glm::scale(Mat4(1.f), Vec3(scale, scale, 0.f));  // flat on the screen: depth is dropped
+  }
+  drawNode(p, 0, {r, engine::ui::RectTransform::canvasFrame(r)});
 }
 
-uint32_t UiRenderer::Impl::drawNode(Plan& p, uint32_t i) {
+uint32_t UiRenderer::Impl::drawNode(Plan& p, uint32_t i, const Frame& parent) {
   const Node& n = p.nodes[i];
   if (!n.go->activeInHierarchy()) return n.end;
   ++stats.objects;
   const Mat4 outerExtra = extra;
   const bool outerPulsing = pulsing;
-  if (engine::ui::RectTransform* rt = n.rt) {
+  Frame own = parent;  // the canvas's own object lays itself out as the canvas
+  if (n.rt && i > 0) {
+    own.rect = n.rt->rectIn(parent.rect);
+    own.toCanvas = parent.toCanvas * n.rt->localMatrixIn(parent.rect);
+  }
+  const Placed at{own.rect, canvasToPass * own.toCanvas};
+  if (n.rt) {
     Vec4 tint{1.f};
     if (const engine::ui::Button* b = n.button; b && b->enabled()) {
       if (!b->interactable) tint = kDisabledTint;
@@ -368,7 +396,7 @@ uint32_t UiRenderer::Impl::drawNode(Plan& p, uint32_t i) {
       // while the game is paused), around the element's pivot, its children with it.
       const double phase = std::fmod(engine->time().real, kPulsePeriod) / kPulsePeriod;
       const float grow = 1.f + 0.05f * static_cast<float>(1.0 - std::cos(phase * 2.0 * 3.141592653589793));
-      const Vec3 pivot = Vec3(extra * rt->toWorld() * Vec4(0.f, 0.f, 0.f, 1.f));
+      const Vec3 pivot = Vec3(extra * at.toWorld * Vec4(0.f, 0.f, 0.f, 1.f));
       extra = glm::translate(Mat4(1.f), pivot) * glm::scale(Mat4(1.f), Vec3(grow)) * glm::translate(Mat4(1.f), -pivot) *
               extra;
       pulsing = true;
@@ -378,26 +406,26 @@ uint32_t UiRenderer::Impl::drawNode(Plan& p, uint32_t i) {
       engine::Component* comp = part.component;
       if (!comp->enabled()) continue;
       switch (part.kind) {
-        case PartKind::Image: drawImage(*static_cast<engine::ui::Image*>(comp), *rt, tint); break;
-        case PartKind::Text: drawText(*static_cast<engine::ui::Text*>(comp), *rt, p.texts[part.text]); break;
-        case PartKind::MiniMap: drawMiniMap(*static_cast<kit::MiniMap*>(comp), *rt); break;
+        case PartKind::Image: drawImage(*static_cast<engine::ui::Image*>(comp), at, tint); break;
+        case PartKind::Text: drawText(*static_cast<engine::ui::Text*>(comp), at, p.texts[part.text]); break;
+        case PartKind::MiniMap: drawMiniMap(*static_cast<kit::MiniMap*>(comp), at); break;
         case PartKind::Joystick:
-          if (!hasImage) drawJoystick(*static_cast<engine::TouchJoystick*>(comp), *rt);
+          if (!hasImage) drawJoystick(*static_cast<engine::TouchJoystick*>(comp), at);
           break;
         case PartKind::TouchButton:
-          if (!hasImage) drawTouchButton(*static_cast<engine::TouchButton*>(comp), *rt);
+          if (!hasImage) drawTouchButton(*static_cast<engine::TouchButton*>(comp), at);
           break;
         case PartKind::Animation: break;
       }
     }
   }
-  for (uint32_t j = i + 1; j < n.end;) j = drawNode(p, j);
+  for (uint32_t j = i + 1; j < n.end;) j = drawNode(p, j, own);
   extra = outerExtra;
   pulsing = outerPulsing;
   return n.end;
 }
 
-void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint) {
+void UiRenderer::Impl::drawImage(engine::ui::Image& image, const Placed& at, Vec4 tint) {
   Vec4 colour = image.color * tint;
   std::shared_ptr<engine::Texture> texture;
   Vec2 uv0{0.f, 0.f}, uv1{1.f, 1.f};
@@ -422,7 +450,7 @@ void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTrans
     }
   }
   if (Painter::byte(colour.w) == 0) return;
-  Rect r = rt.rect();
+  Rect r = at.rect;
   if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height))) return;
   if (image.preserveAspect && aspect > 0.f && r.width != 0.f && r.height != 0.f) {
     // Fit inside the rectangle, centred, keeping the picture's shape.
@@ -433,8 +461,8 @@ void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTrans
          r.width < 0 ? -fw : fw, r.height < 0 ? -fh : fh};
   }
   painter.setTexture(texture ? textures.get(texture) : 0);
-  drawFilled(image, extra * rt.toWorld(), r, uv0, uv1, colour);
-  if (const engine::Material* m = image.material.get()) drawShine(*m, extra * rt.toWorld(), r, colour.w);
+  drawFilled(image, extra * at.toWorld, r, uv0, uv1, colour);
+  if (const engine::Material* m = image.material.get()) drawShine(*m, extra * at.toWorld, r, colour.w);
 }
 
 // A material whose "_Width" is above 0 carries a shine: a slanted band of light across the
@@ -542,13 +570,13 @@ float UiRenderer::Impl::pixelsPerUnit(const Mat4& m, const Rect& r) const {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransform& rt, TextLayout& cache) {
+void UiRenderer::Impl::drawText(engine::ui::Text& text, const Placed& at, TextLayout& cache) {
   if (text.text.empty() || Painter::byte(text.color.w) == 0) return;
   const FontPick pick = fontFor(text.font);
   FontAtlas* font = pick.atlas;
   if (!font) return;
-  const Rect r = rt.rect();
-  const Mat4 m = rt.toWorld();
+  const Rect r = at.rect;
+  const Mat4& m = at.toWorld;
   // Sized by the element's own placement: a pulse scales the baked text, it does not rebake it each frame.
   const float k = pixelsPerUnit(m, r);
   if (!(k > 1e-4f) || !std::isfinite(k)) return;
@@ -621,9 +649,9 @@ void UiRenderer::Impl::disc(const Mat4& m, Vec2 centre, float radius, float bord
   painter.roundedQuad(c, {2.f * radius, 2.f * radius}, radius, border, colour);
 }
 
-void UiRenderer::Impl::drawMiniMap(const kit::MiniMap& map, engine::ui::RectTransform& rt) {
-  const Rect r = rt.rect();
-  const Mat4 m = extra * rt.toWorld();
+void UiRenderer::Impl::drawMiniMap(const kit::MiniMap& map, const Placed& at) {
+  const Rect r = at.rect;
+  const Mat4 m = extra * at.toWorld;
   const Vec2 centre = r.center();
   auto emit = [&](Vertex* poly, int n) {
     n = clipToRect(poly, n, r);
@@ -709,11 +737,11 @@ void UiRenderer::Impl::drawMiniMap(const kit::MiniMap& map, engine::ui::RectTran
   }
 }
 
-void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, engine::ui::RectTransform& rt) {
-  const Rect r = rt.rect();
+void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, const Placed& at) {
+  const Rect r = at.rect;
   const float ring = 0.5f * std::min(std::fabs(r.width), std::fabs(r.height));
   if (!(ring > 0.f) || !std::isfinite(ring)) return;
-  const Mat4 m = extra * rt.toWorld();
+  const Mat4 m = extra * at.toWorld;
   const Vec2 c = r.center();
   const bool on = stick.engaged();
   disc(m, c, ring, 0.f, {1.f, 1.f, 1.f, on ? 0.16f : 0.1f});
@@ -727,11 +755,11 @@ void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, engine::
   disc(m, c + stick.value() * reach, ring * 0.42f, 0.f, {1.f, 1.f, 1.f, on ? 0.75f : 0.5f});
 }
 
-void UiRenderer::Impl::drawTouchButton(const engine::TouchButton& button, engine::ui::RectTransform& rt) {
-  const Rect r = rt.rect();
+void UiRenderer::Impl::drawTouchButton(const engine::TouchButton& button, const Placed& at) {
+  const Rect r = at.rect;
   const float radius = 0.5f * std::min(std::fabs(r.width), std::fabs(r.height));
   if (!(radius > 0.f) || !std::isfinite(radius)) return;
-  const Mat4 m = extra * rt.toWorld();
+  const Mat4 m = extra * at.toWorld;
   const bool held = button.held();
   disc(m, r.center(), radius, 0.f, {1.f, 1.f, 1.f, held ? 0.42f : 0.22f});
   disc(m, r.center(), radius, std::max(2.f, radius * 0.07f), {1.f, 1.f, 1.f, held ? 0.8f : 0.5f});
