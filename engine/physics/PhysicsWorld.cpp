@@ -31,7 +31,7 @@ using detail::PhysicsBody;
 
 namespace {
 
-constexpr float kMinSize = RayShape::kMinSize;
+constexpr float kMinSize = kMinShapeSize;  // metres; smaller shapes are grown to this
 constexpr float kStartSkip = 1e-4f;   // metres; a cast hit this near its start is an overlap at the start
 constexpr float kBoxMargin = 0.04f;   // Bullet's default, kept inside the box
 

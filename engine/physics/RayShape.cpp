@@ -37,14 +37,12 @@ RayShape RayShape::of(const ShapeDesc& s, const Vec3& scale) {
       r.radius = std::max(sane(s.size.x) * std::max({sc.x, sc.y, sc.z}), kMinSize);
       return r;
     case ShapeDesc::Kind::Capsule: {
-      const int axis = s.direction >= 0 && s.direction <= 2 ? s.direction : 1;
-      const float across = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
-      r.radius = std::max(sane(s.size.x) * across, kMinSize);
-      const float cylinder = sane(s.size.y) * sc[axis] - 2.f * r.radius;
-      r.axis = axis;
-      if (cylinder > kMinSize) {
+      const ScaledCapsule c = scaledCapsule(s, scale);
+      r.radius = c.radius;
+      r.axis = c.axis;
+      if (2.f * c.halfSegment > kMinSize) {
         r.kind = ShapeDesc::Kind::Capsule;
-        r.halfSegment = cylinder * 0.5f;
+        r.halfSegment = c.halfSegment;
       }
       return r;
     }

@@ -13,7 +13,7 @@
 namespace engine {
 
 struct RayShape {
-  static constexpr float kMinSize = 1e-4f;  ///< metres; smaller shapes are grown to this
+  static constexpr float kMinSize = kMinShapeSize;  ///< metres; smaller shapes are grown to this
 
   ShapeDesc::Kind kind = ShapeDesc::Kind::Sphere;
   Vec3 half{0.f};          ///< box: half extents, metres
@@ -22,8 +22,8 @@ struct RayShape {
   int axis = 1;            ///< capsule: 0/1/2 = x/y/z
 
   /// The shape of a collider's description at a world (lossy) scale: sizes and scales taken
-  /// as magnitudes (non-finite ones as 0), every size at least kMinSize, a capsule too short
-  /// for a straight part made a sphere.
+  /// as magnitudes (non-finite ones as 0), every size at least kMinSize, a capsule sized by
+  /// scaledCapsule() and made a sphere when it is too short for a straight part.
   static RayShape of(const ShapeDesc& desc, const Vec3& scale);
 
   /// Distance `t` along the ray `origin + direction * t` (in the shape's own frame, `direction`

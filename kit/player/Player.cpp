@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/InputRecord.h"
@@ -32,7 +33,6 @@ void Player::reflect(engine::TypeBuilder<Player>& t) {
       .field("dead", &Player::dead)
       .field("restarting", &Player::restarting)
       .field("deathTime", &Player::deathTime)
-      .shared("pointerCaptured", &Shared::pointerCaptured)
       .op("Hit", &Player::Hit)
       .op("Heal", &Player::Heal)
       .privateOp("ReloadScene", &Player::ReloadScene);
@@ -42,7 +42,7 @@ InputRecord* Player::input() const { return input_.get(); }
 PlayerWalker* Player::walker() const { return walker_.get(); }
 
 void Player::requestPointerCapture(engine::Engine& engine, bool captured) {
-  engine.sharedValues<Shared>().pointerCaptured = captured;
+  engine.service<engine::Input>().setPointerCaptured(captured);
 }
 
 void Player::awake() {
@@ -66,8 +66,7 @@ void Player::ApplyDamage(float amount, engine::GameObject* attacker) {
   }
   if (dead) return;
   hitPoints -= amount;
-  const std::vector<DamageHook> hooks = shared().onDamage;
-  for (const DamageHook& h : hooks) h(*this, amount, attacker);
+  shared().onDamage.run(*this, amount, attacker);
   if (hitPoints <= 0.f) die();
 }
 
@@ -122,14 +121,12 @@ void Player::use() {
     for (engine::Transform* t = &hit->transform(); t && !target; t = t->parent())
       if (t->gameObject().getComponent<CharacterDamage>() || t->gameObject().compareTag("Usable")) target = &t->gameObject();
     if (target) {
-      const std::vector<UseHook> hooks = shared().onUse;
-      for (const UseHook& h : hooks) h(*this, *target, *hit);
+      shared().onUse.run(*this, *target, *hit);
       return;
     }
   }
   if (hit->distance <= moveOrderDistance) {
-    const std::vector<MoveOrderHook> hooks = shared().onMoveOrder;
-    for (const MoveOrderHook& h : hooks) h(*this, hit->point);
+    shared().onMoveOrder.run(*this, hit->point);
   }
 }
 
