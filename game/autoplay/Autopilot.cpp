@@ -30,7 +30,9 @@ namespace m = engine::math;
 const char* const kButtons[] = {"Fire", "Forward", "Back", "Left", "Right", "Go Back", "Sprint"};
 const char* const kAxes[] = {"Joystick Move X", "Joystick Move Y", "Mouse X", "Mouse Y"};
 
-constexpr float kTurnRate = 240.f;      // degrees a second a steady thumb turns the view
+constexpr float kTurnRate = 180.f;      // degrees a second a steady thumb turns the view
+constexpr float kReaction = 0.6f;       // seconds from an enemy coming into sight to the first shot
+constexpr float kPullEvery = 0.25f;     // seconds between trigger pulls: a thumb taps about four a second
 constexpr float kFightRange = 16.f;     // metres: closer than this the pilot stands and shoots
 constexpr float kShootRange = 55.f;     // metres: beyond this a pistol's shot is wasted
 constexpr float kEyeHeight = 1.5f;      // an enemy's eyes, for the cover test
@@ -86,8 +88,8 @@ Autopilot::Report Autopilot::report() const {
   if (const auto* time = engine_.findObjectOfType<Game_Time>()) {
     const size_t i = static_cast<size_t>(choice.level);
     r.limit = i < time->play_time.size() ? time->play_time[i] : time->PT;
-    r.timeUsed = killedAtUsed_ >= 0 ? killedAtUsed_ : r.limit - std::max(0.f, time->TL);
   }
+  r.timeUsed = killedAtUsed_ >= 0 ? killedAtUsed_ : played_;
   auto& level = engine_.sharedValues<levelmanager::Shared>();
   r.kills = level.Enemykill;
   r.target = level.Totalkill;
@@ -103,12 +105,10 @@ Autopilot::Report Autopilot::report() const {
 
 void Autopilot::noteProgress() {
   if (killedAtUsed_ >= 0) return;
+  // Game time runs from the briefing's START; the countdown counts the same seconds.
+  played_ += engine_.time().deltaTime;
   auto& level = engine_.sharedValues<levelmanager::Shared>();
-  if (level.Totalkill <= 0 || level.Enemykill < level.Totalkill) return;
-  const auto* time = engine_.findObjectOfType<Game_Time>();
-  const LevelChoice choice = LevelChoice::read(engine_.store());
-  const size_t i = static_cast<size_t>(choice.level);
-  if (time) killedAtUsed_ = (i < time->play_time.size() ? time->play_time[i] : time->PT) - std::max(0.f, time->TL);
+  if (level.Totalkill > 0 && level.Enemykill >= level.Totalkill) killedAtUsed_ = played_;
 }
 
 void Autopilot::tapBackKey() {
@@ -247,8 +247,8 @@ void Autopilot::lookAt(const Vec3& point, float dt, float& yawError, float& pitc
   const float s = look->sensitivity > 1e-4f ? look->sensitivity : 0.12f;
   const float most = kTurnRate * std::max(dt, 1.f / 240.f);
   engine::Input& in = engine_.service<engine::Input>();
-  in.setScriptAxis("Mouse X", std::clamp(yawError * 0.8f, -most, most) / s);
-  in.setScriptAxis("Mouse Y", std::clamp(pitchError * 0.8f, -most, most) / s);
+  in.setScriptAxis("Mouse X", std::clamp(yawError * 0.5f, -most, most) / s);
+  in.setScriptAxis("Mouse Y", std::clamp(pitchError * 0.5f, -most, most) / s);
 }
 
 void Autopilot::lookAlong(const Vec3& direction, float dt) {
@@ -342,6 +342,7 @@ void Autopilot::onFoot(float dt) {
   const Vec3 feet = body->transform().position();
   lookForEnemies();
   const Seen* target = enemies_.empty() ? nullptr : &enemies_.front();
+  if (!target || !target->inSight) sighted_ = nullptr;
 
   // Hurt and under fire: run for cover, wait there a moment, then fight on.
   const bool hurt = health_ < 0.55f && healthBefore_ - health_ > 0.04f;
@@ -379,14 +380,20 @@ void Autopilot::onFoot(float dt) {
     lookAlong(glm::length(along) > 0.5f ? along : target->position - feet, dt);
     return;
   }
+  if (target->object != sighted_) {
+    sighted_ = target->object;
+    sightedAt_ = clock_;
+  }
   float yawError, pitchError;
   lookAt(target->position + Vec3(0.f, aimHeight, 0.f), dt, yawError, pitchError);
   if (target->distance > kFightRange) walkTo(target->position, dt);
   // On target: squeeze, let go, squeeze again (a pistol fires once a pull).
   const float tolerance = std::max(0.6f, std::atan2(0.25f, target->distance) * m::kRad2Deg);
   const bool onTarget = std::fabs(yawError) < tolerance && std::fabs(pitchError) < tolerance;
-  fireHeld_ = onTarget && target->distance < kShootRange && !fireHeld_;
-  press("Fire", fireHeld_);
+  const bool pull = onTarget && target->distance < kShootRange && clock_ - sightedAt_ >= kReaction &&
+                    clock_ - pulledAt_ >= kPullEvery;
+  if (pull) pulledAt_ = clock_;
+  press("Fire", pull);
 }
 
 }  // namespace game

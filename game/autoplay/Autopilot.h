@@ -82,7 +82,8 @@ class Autopilot {
   float clock_ = 0;            // real seconds since the pilot began
   float backKeyAt_ = -1;       // when the back key was last pressed
   bool backHeld_ = false;
-  bool fireHeld_ = false;
+  const engine::GameObject* sighted_ = nullptr;  // the enemy in sight being aimed at
+  float sightedAt_ = 0, pulledAt_ = -1;
   float health_ = 1;           // the HUD bar's fill
   float healthBefore_ = 1;     // the fill a second ago
   float healthSampledAt_ = 0;
@@ -92,7 +93,8 @@ class Autopilot {
   float stuckSince_ = -1, dodgeUntil_ = -1;
   float dodgeSide_ = 1;
   float carStillSince_ = -1, reverseUntil_ = -1;
-  double killedAtUsed_ = -1;   // time used when the kill target was reached
+  double played_ = 0;          // game seconds since the level's clock started
+  double killedAtUsed_ = -1;   // game seconds used when the kill target was reached
 };
 
 }  // namespace game

@@ -39,7 +39,6 @@ void autoplayCommand(SimContext& ctx, const Args& a) {
   game::Autopilot pilot(e);
   const double end = e.time().real + seconds - 1e-9;
   double busy = 0, slowest = 0, simulated = 0;
-  // Past the outcome the win sequence still has its panel to show: a few frames more settle it.
   while (e.time().real < end && pilot.outcome() == game::Autopilot::Outcome::Playing) {
     pilot.step(static_cast<float>(ctx.dt));
     const auto t0 = Clock::now();
@@ -48,6 +47,11 @@ void autoplayCommand(SimContext& ctx, const Args& a) {
     busy += ms;
     slowest = std::max(slowest, ms);
     simulated += ctx.dt;
+  }
+  // The win panel's stars come one after another: let them all show.
+  if (pilot.outcome() == game::Autopilot::Outcome::Won) {
+    const double settle = e.time().real + 2.0;
+    while (e.time().real < settle) ctx.stepFrame();
   }
   const game::Autopilot::Report r = pilot.report();
   const double percent = r.limit > 0 ? 100.0 * r.timeUsed / r.limit : 0.0;
