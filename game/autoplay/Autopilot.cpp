@@ -37,6 +37,7 @@ constexpr float kFightRange = 16.f;     // metres: closer than this the pilot st
 constexpr float kShootRange = 55.f;     // metres: beyond this a pistol's shot is wasted
 constexpr float kEyeHeight = 1.5f;      // an enemy's eyes, for the cover test
 constexpr float kChest = 1.25f, kHead = 1.7f;
+constexpr float kHeadShotRange = 6.f;  // metres: closer than this the head is big enough to aim at
 
 float wrap180(float deg) {
   deg = std::fmod(deg + 180.f, 360.f);
@@ -345,7 +346,7 @@ void Autopilot::onFoot(float dt) {
   if (!target || !target->inSight) sighted_ = nullptr;
 
   // Hurt and under fire: run for cover, wait there a moment, then fight on.
-  const bool hurt = health_ < 0.55f && healthBefore_ - health_ > 0.04f;
+  const bool hurt = health_ < 0.7f && healthBefore_ - health_ > 0.03f;
   if (clock_ >= coverUntil_ && clock_ >= coverCooldownUntil_ && hurt && target && target->inSight && findCover(feet)) {
     coverUntil_ = clock_ + 4.f;
     coverCooldownUntil_ = coverUntil_ + 6.f;
@@ -373,7 +374,7 @@ void Autopilot::onFoot(float dt) {
     return;
   }
 
-  const float aimHeight = target->distance < 12.f ? kHead - 0.05f : kChest;
+  const float aimHeight = target->distance < kHeadShotRange ? kHead - 0.05f : kChest;
   if (!target->inSight) {
     walkTo(target->position, dt);
     const Vec3 along = (path_.corners.size() > 1 ? path_.corners[1] : target->position) - feet;
@@ -386,7 +387,8 @@ void Autopilot::onFoot(float dt) {
   }
   float yawError, pitchError;
   lookAt(target->position + Vec3(0.f, aimHeight, 0.f), dt, yawError, pitchError);
-  if (target->distance > kFightRange) walkTo(target->position, dt);
+  // Hurt, it holds its ground rather than walk up into more fire.
+  if (target->distance > kFightRange && !hurt) walkTo(target->position, dt);
   // On target: squeeze, let go, squeeze again (a pistol fires once a pull).
   const float tolerance = std::max(0.6f, std::atan2(0.25f, target->distance) * m::kRad2Deg);
   const bool onTarget = std::fabs(yawError) < tolerance && std::fabs(pitchError) < tolerance;
