@@ -11,6 +11,7 @@
 #include "game/player/CameraControl.h"
 #include "game/player/InputControl.h"
 #include "kit/player/WorldRecenter.h"
+#include "kit/view/MouseLook.h"
 #include "kit/view/PlayerModel.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
@@ -533,6 +534,40 @@ TEST_F(CameraControlTest, ViewFramesAllocateNothing) {
     frames(1);
   }
   EXPECT_EQ(counter.count(), 0);
+}
+
+TEST_F(CameraControlTest, AMissingPartIsLoggedOnceAndTheCameraStaysWhereItIs) {
+  struct Case {
+    const char* what;
+    bool rig, player;
+  } cases[] = {{"no rig and no player", false, false}, {"a rig, and a player object with none of its parts", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::EngineConfig cfg;
+    cfg.echoLog = false;
+    engine_ = std::make_unique<engine::Engine>(std::move(cfg));
+    engine::GameObject* rigObj = nullptr;
+    if (c.rig) {
+      rigObj = eng().createDetached("Rig");
+      rigObj->addComponent<kit::MouseLook>();
+      rigObj->addComponent<kit::CameraAnimation>();
+    }
+    engine::GameObject* cam = eng().createDetached("Camera", rigObj ? &rigObj->transform() : nullptr);
+    cam->setTag("MainCamera");
+    cam->addComponent<engine::Camera>();
+    auto* view = cam->addComponent<game::CameraControl>();
+    if (c.player) view->playerObj = eng().createDetached("Body");
+    cam->transform().setPosition({3.f, 2.f, 1.f});
+    eng().goLive(rigObj ? *rigObj : *cam);
+    if (c.player) eng().goLive(*view->playerObj);
+    in().setScriptButton("Toggle Camera", true);
+    frames(60);
+    int errors = 0;
+    for (const std::string& l : eng().log().lines()) errors += l.find("error: CameraControl on") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(cam->transform().position(), Vec3(3.f, 2.f, 1.f));
+    EXPECT_FALSE(view->thirdPersonActive);
+  }
 }
 
 TEST_F(CameraControlTest, ReflectionNamesTheFieldsInTheirOrder) {
