@@ -14,7 +14,6 @@
 #include "game/flow/LevelChoice.h"
 #include "game/flow/levelmanager.h"
 #include "kit/damage/CharacterDamage.h"
-#include "kit/damage/DeadBody.h"
 #include "kit/minimap/MiniMap.h"
 #include "kit/player/Player.h"
 #include "kit/view/MouseLook.h"
@@ -219,8 +218,7 @@ void Autopilot::lookForEnemies() {
     const kit::MiniMapMarker* marker = b.marker.get();
     if (!marker || marker->icon != "enemy") continue;
     engine::GameObject& go = const_cast<kit::MiniMapMarker*>(marker)->gameObject();
-    // A body lying in the street is plain to see on the screen; it is no one to fight.
-    if (go.getComponent<kit::DeadBody>()) continue;
+    // Falling, he is plain to see on the screen as no one to fight (his body leaves the map).
     if (const auto* damage = go.getComponent<kit::CharacterDamage>(); damage && damage->dead()) continue;
     Seen s;
     s.object = &go;
