@@ -15,8 +15,7 @@
 #include "kit/npc/NpcAttack.h"
 #include "kit/npc/NpcRegistry.h"
 #include "kit/npc/NpcSpawner.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/PlayerRig.h"
+#include "tests/support/KitNpcWorld.h"
 
 namespace {
 
@@ -33,15 +32,10 @@ struct BusyNpc : kit::Npc {
   }
 };
 
-class NpcCombat : public krv::test::EngineFixture {
+class NpcCombat : public krv::test::KitNpcWorld {
  protected:
-  krv::test::PlayerRig rig;
-  kit::NpcRegistry* registry = nullptr;
-
   void SetUp() override {
-    rig = krv::test::buildPlayerRig(eng(), {0.f, 0.f, 0.f}, 1, 80.f);
-    registry = eng().createObject("NPC Manager")->addComponent<kit::NpcRegistry>();
-    frames(1);
+    world();
   }
   /// A character with a head and a body, the NPC side and its attack, facing `yaw`.
   BusyNpc* character(const char* name, Vec3 at, float yaw = 0.f) {
