@@ -43,8 +43,8 @@ click 1240 40; sleep 1; shot level_panel             # close the ad
 click 280 300; sleep 8; shot gameplay                # level 1
 click 1200 112; sleep 1; shot pause_ad               # PAUSE, with its interstitial
 sleep 4; shot pause
-click 640 520; sleep 1; shot exit_panel              # EXIT
-click 770 420                                        # YES: the game quits
+click 640 555; sleep 1; shot exit_panel              # EXIT
+click 770 440                                        # YES: the game quits
 for _ in $(seq 50); do kill -0 "$GAME" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$GAME" 2>/dev/null; then echo "clickthrough: the game did not quit"; kill "$GAME"; exit 1; fi
 wait "$GAME" || { echo "clickthrough: the game ended with status $?"; exit 1; }

@@ -238,6 +238,13 @@ Json evalQuery(SimContext& ctx, std::string_view query) {
   if (query == "log") return e.log().lines();
   if (query == "log.last") return e.log().lines().empty() ? Json("") : Json(e.log().lines().back());
   if (query == "log.count") return e.log().count();
+  // log.has.TEXT: a kept line reads exactly TEXT (quote it when it has spaces).
+  if (query.starts_with("log.has.")) {
+    const std::string_view wanted = query.substr(8);
+    for (const std::string& line : e.log().lines())
+      if (line == wanted) return true;
+    return false;
+  }
   if (query.substr(0, 6) == "prefs.") return storeValue(e.store(), std::string(query.substr(6)));
   if (query.front() == '@') {
     auto parts = splitDots(query.substr(1));

@@ -74,6 +74,13 @@ TEST(SimRunner, DumpPrintsOneLineOfJsonWithTheLogSinceTheLastDump) {
   EXPECT_EQ(second, "1");
 }
 
+TEST(SimRunner, LogHasAsksForAWholeLineAnywhereInTheLog) {
+  Result r = runScript(
+      "load KRV_GunSelections\nframes 2\nexpect \"log.has.my UI\" == true\nexpect \"log.has.my\" == false\n"
+      "expect \"log.has.not a line\" == false\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(SimRunner, DataDirKeepsProgressBetweenRuns) {
   auto dir = std::filesystem::temp_directory_path() / ("krv-simdata-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
