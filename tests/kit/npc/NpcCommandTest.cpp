@@ -42,18 +42,10 @@ class NpcCommand : public krv::test::KitNpcWorld {
     frames(1);
   }
   ToldNpc* npcAt(Vec3 at, int faction, bool followOnUse) {
-    engine::GameObject* go = eng().createDetached("Npc");
-    go->transform().setPosition(at);
-    engine::GameObject* body = eng().createDetached("Body", &go->transform());
-    body->transform().setLocalPosition({0.f, 1.1f, 0.f});
-    auto* c = body->addComponent<engine::CapsuleCollider>();
-    c->radius = 0.4f;
-    c->height = 1.9f;
-    go->addComponent<kit::CharacterDamage>();
-    auto* n = go->addComponent<ToldNpc>();
+    auto* n = npcBody<ToldNpc>("Npc", at, 0.f, 0.4f, 1.9f);
     n->factionNum = faction;
     n->followOnUse = followOnUse;
-    eng().goLive(*go);
+    eng().goLive(n->gameObject());
     registry->add(*n);
     return n;
   }
