@@ -35,7 +35,7 @@ prefs set Gun2 1
 prefs set selectbike 2
 load KRV_GamePlay
 frames 2
-click /HUD/BriefingPanel/StartButton
+click /HUD/BriefingPanel/Box/StartButton
 click /HUD/HelpPanel/Close
 START
 "$KRV" --mute --data-dir "$DATA" --script "$DATA/start.krv" >"$OUT/krv.log" 2>&1 &
