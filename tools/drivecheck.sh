@@ -43,8 +43,10 @@ GAME=$!
 sleep 4
 xdotool windowfocus "$(xdotool search --pid "$GAME" | head -1)" 2>/dev/null || true
 shot 01_start
-xdotool keydown w; sleep 0.4; shot 02_w_held                                  # about 12 km/h
-xdotool keyup w keydown d; sleep 0.3; shot 03_d_held; xdotool keyup d          # turning right
+# Keys go up before the picture: a picture takes its time on a busy machine, and a key held
+# through it would drive the car into the change point before the pedals are tried.
+xdotool keydown w; sleep 0.4; xdotool keyup w; shot 02_w_held                  # about 12 km/h
+xdotool keydown d; sleep 0.3; xdotool keyup d; shot 03_d_held                  # turning right
 xdotool mousemove 970 605 mousedown 1; sleep 1.5; shot 04_brake_held; xdotool mouseup 1  # stopped, backing up at 20 km/h
 sleep 0.3
 xdotool mousemove 970 435 mousedown 1; sleep 0.5; shot 05_handbrake_held; xdotool mouseup 1  # sliding to a stop
