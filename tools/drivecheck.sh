@@ -9,23 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${1:-out/drivecheck}"
-KRV="${KRV_BUILD_DIR:-build}/app/krv"
-command -v xdotool >/dev/null || { echo "drivecheck: needs xdotool (apt-get install xdotool)"; exit 2; }
-[ -x "$KRV" ] || tools/setup.sh --target krv
-mkdir -p "$OUT"
-DATA="$(mktemp -d)"
-trap 'rm -rf "$DATA"; [ -n "${GAME:-}" ] && kill "$GAME" 2>/dev/null; [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 -nolisten tcp 2>/dev/null)
-XVFB_PID=$!
-read -r -u 3 NUM
-export DISPLAY=":$NUM" LIBGL_ALWAYS_SOFTWARE=1
-
-shot() {
-  if convert -version 2>/dev/null | grep -q ImageMagick; then convert x:root "$OUT/$1.png"
-  elif command -v xwd >/dev/null && command -v pnmtopng >/dev/null; then xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/$1.png"
-  fi
-}
+NAME=drivecheck
+. tools/xdisplay.sh
+shot() { picture "$OUT/$1.png"; }
 
 cat >"$DATA/start.krv" <<'START'
 prefs set ConsentAd 1
