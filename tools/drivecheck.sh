@@ -9,23 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${1:-out/drivecheck}"
-KRV="${KRV_BUILD_DIR:-build}/app/krv"
-command -v xdotool >/dev/null || { echo "drivecheck: needs xdotool (apt-get install xdotool)"; exit 2; }
-[ -x "$KRV" ] || tools/setup.sh --target krv
-mkdir -p "$OUT"
-DATA="$(mktemp -d)"
-trap 'rm -rf "$DATA"; [ -n "${GAME:-}" ] && kill "$GAME" 2>/dev/null; [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 -nolisten tcp 2>/dev/null)
-XVFB_PID=$!
-read -r -u 3 NUM
-export DISPLAY=":$NUM" LIBGL_ALWAYS_SOFTWARE=1
-
-shot() {
-  if convert -version 2>/dev/null | grep -q ImageMagick; then convert x:root "$OUT/$1.png"
-  elif command -v xwd >/dev/null && command -v pnmtopng >/dev/null; then xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/$1.png"
-  fi
-}
+NAME=drivecheck
+. tools/xdisplay.sh
+shot() { picture "$OUT/$1.png"; }
 
 cat >"$DATA/start.krv" <<'START'
 prefs set ConsentAd 1
@@ -35,7 +21,7 @@ prefs set Gun2 1
 prefs set selectbike 2
 load KRV_GamePlay
 frames 2
-click /HUD/BriefingPanel/StartButton
+click /HUD/BriefingPanel/Box/StartButton
 click /HUD/HelpPanel/Close
 START
 "$KRV" --mute --data-dir "$DATA" --script "$DATA/start.krv" >"$OUT/krv.log" 2>&1 &
@@ -43,8 +29,10 @@ GAME=$!
 sleep 4
 xdotool windowfocus "$(xdotool search --pid "$GAME" | head -1)" 2>/dev/null || true
 shot 01_start
-xdotool keydown w; sleep 0.4; shot 02_w_held                                  # about 12 km/h
-xdotool keyup w keydown d; sleep 0.3; shot 03_d_held; xdotool keyup d          # turning right
+# Keys go up before the picture: a picture takes its time on a busy machine, and a key held
+# through it would drive the car into the change point before the pedals are tried.
+xdotool keydown w; sleep 0.4; xdotool keyup w; shot 02_w_held                  # about 12 km/h
+xdotool keydown d; sleep 0.3; xdotool keyup d; shot 03_d_held                  # turning right
 xdotool mousemove 970 605 mousedown 1; sleep 1.5; shot 04_brake_held; xdotool mouseup 1  # stopped, backing up at 20 km/h
 sleep 0.3
 xdotool mousemove 970 435 mousedown 1; sleep 0.5; shot 05_handbrake_held; xdotool mouseup 1  # sliding to a stop

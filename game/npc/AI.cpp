@@ -251,7 +251,7 @@ void AI::SpawnNPC() {
     return;
   }
   kit::WaypointGroup* group = waypointGroup.get();
-  engine::Transform* first = !standWatch && group ? group->at(firstWaypoint - 1) : nullptr;
+  engine::Transform* first = !standWatch && group && firstWaypoint >= 1 ? group->at(firstWaypoint - 1) : nullptr;
   if (first) {
     curWayPoint = first;
     speedAmt = runSpeed;
@@ -732,7 +732,7 @@ void AI::SetSpeed(float speed) {
 
 engine::Transform* AI::PickNextWaypoint(engine::Transform*, int n) {
   const kit::WaypointGroup* group = waypointGroup.get();
-  if (!group) return nullptr;
+  if (!group || n < 0 || n >= group->count()) return nullptr;  // not a number of this group
   if (countBackwards) {
     if (n == 0) {
       countBackwards = false;

@@ -13,17 +13,19 @@ KRV_REGISTER(VehicleHud, engine::Component)
 
 void VehicleHud::reflect(engine::TypeBuilder<VehicleHud>& t) {
   t.field("vehicle", &VehicleHud::vehicle)
-      .field("onFootControls", &VehicleHud::onFootControls)
+      .field("onFootHud", &VehicleHud::onFootHud)
       .field("speedText", &VehicleHud::speedText);
 }
 
 void VehicleHud::onEnable() {
-  if (onFootControls) onFootControls->setActive(false);
+  for (const auto& o : onFootHud)
+    if (o) o->setActive(false);
   shown_ = -1;
 }
 
 void VehicleHud::onDisable() {
-  if (onFootControls) onFootControls->setActive(true);
+  for (const auto& o : onFootHud)
+    if (o) o->setActive(true);
 }
 
 void VehicleHud::update() {

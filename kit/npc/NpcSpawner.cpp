@@ -99,7 +99,8 @@ Npc* NpcSpawner::SpawnOne() {
       to = player->transform().position();
     run = true;
   } else if (const WaypointGroup* group = waypointGroup.get()) {
-    if (const engine::Transform* first = group->at(firstWaypoint - 1)) to = first->position();
+    if (const engine::Transform* first = firstWaypoint >= 1 ? group->at(firstWaypoint - 1) : nullptr)
+      to = first->position();
   }
   npc->GoToPosition(to, run);
   return npc;

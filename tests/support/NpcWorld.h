@@ -16,10 +16,8 @@
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/npc/NpcAttack.h"
-#include "kit/npc/NpcRegistry.h"
 #include "kit/npc/WaypointGroup.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/PlayerRig.h"
+#include "tests/support/KitNpcWorld.h"
 
 namespace krv::test {
 
@@ -55,21 +53,8 @@ inline engine::GameObject* characterBody(engine::Engine& e, const std::string& n
   return go;
 }
 
-class NpcWorld : public EngineFixture {
+class NpcWorld : public KitNpcWorld {
  protected:
-  PlayerRig rig;
-  kit::NpcRegistry* registry = nullptr;
-
-  /// The player at `playerAt` on 80 m of ground, the registry, one frame run.
-  void world(engine::Vec3 playerAt = {0.f, 0.f, 0.f}, bool withRegistry = true) {
-    rig = buildPlayerRig(eng(), playerAt, 1, 80.f);
-    if (withRegistry) {
-      engine::GameObject* manager = eng().createObject("NPC Manager");
-      registry = manager->addComponent<kit::NpcRegistry>();
-    }
-    frames(1);
-  }
-
   /// An NPC at `at` facing `yaw` degrees; `setup` runs before it wakes. Live unless `live` is false.
   game::AI* npc(const std::string& name, engine::Vec3 at, float yaw = 0.f,
                 const std::function<void(game::AI&)>& setup = {}, bool live = true) {

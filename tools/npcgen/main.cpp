@@ -250,14 +250,6 @@ void patchLevel(Json& level, int mode, int index) {
   for (Json& c : kids)
     if (!ownedLevelChild(c)) kept.push_back(c);
   Json added = Json::array();
-  // The companion waits a few metres behind the player's start, out of the first fight's reach:
-  // she joins in when told to follow.
-  Json* playerStart = findByName(kept, "PlayerStart");
-  Json* girlStart = findByName(kept, "GirlStart");
-  if (playerStart && girlStart) {
-    const Json& p = (*playerStart)["position"];
-    (*girlStart)["position"] = vec(p[0].get<double>() + 1.5, p[1].get<double>(), p[2].get<double>() - 6.0);
-  }
   for (Json& c : kept) {
     const std::string name = c.value("name", "");
     if (name.rfind("Enemy", 0) != 0 || name.size() <= 5) continue;

@@ -227,6 +227,10 @@ TEST_F(CharChangeTest, ACarThePlayerDrivesStopsThereAndHandsOverOnce) {
   EXPECT_NEAR(v->transform().position().z + 2.2f, 29.f, 0.6f) << "it stopped where its front met the point";
   EXPECT_EQ(player->tag(), "Player") << "on his feet again";
   EXPECT_FALSE(box->enabled());
+  // Walking away and back in changes nothing more.
+  changes().clear();
+  walkOutAndBack(player, {0, 0, 30});
+  EXPECT_TRUE(changes().empty());
 }
 
 TEST_F(CharChangeTest, OtherTagsPassThrough) {

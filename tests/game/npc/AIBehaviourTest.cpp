@@ -204,3 +204,41 @@ TEST_F(AIBehaviour, NoShotLeavesWhileTheNpcFacesMoreThanThreeDegreesOff) {
 }
 
 }  // namespace
+
+namespace {
+
+class AIFaults : public krv::test::NpcWorld {};
+
+TEST_F(AIFaults, ATargetDestroyedMidFightEndsTheAttackAndTheNpcGoesBackToItsPost) {
+  world({0.f, 0.f, -38.f});
+  AI* police = npc("Police", {-2.f, 0.f, 10.f}, 0.f, [](AI& a) { a.factionNum = 1; });
+  AI* gangster = npc("Gangster", {2.f, 0.f, 20.f}, 180.f, [](AI& a) { a.factionNum = 2; });
+  ASSERT_TRUE(until([&] { return police->TargetAIComponent.get() == gangster && police->targetVisible; }, 4.0));
+  eng().destroy(&gangster->gameObject());
+  frames(1);
+  ASSERT_TRUE(until([&] { return police->target.get() == nullptr && !police->shotSequenceRunning(); }, 3.0));
+  EXPECT_EQ(police->TargetAIComponent.get(), nullptr);
+  EXPECT_FALSE(police->damaged);
+  seconds(3);
+  EXPECT_LT(engine::math::distance(police->transform().position(), police->homePosition()), 2.5f)
+      << "back at its post";
+}
+
+TEST_F(AIFaults, AnNpcKilledWhileItShootsStopsThere) {
+  world({0.f, 0.f, -38.f});
+  AI* police = npc("Police", {-2.f, 0.f, 10.f}, 0.f, [](AI& a) { a.factionNum = 1; });
+  AI* gangster = npc("Gangster", {2.f, 0.f, 20.f}, 180.f, [](AI& a) { a.factionNum = 2; });
+  ASSERT_TRUE(until([&] { return gangster->shotSequenceRunning(); }, 6.0));
+  engine::Ref<engine::GameObject> body = &gangster->gameObject();
+  auto* hp = police->getComponent<kit::CharacterDamage>();
+  gangster->getComponent<kit::CharacterDamage>()->Hit(1000);
+  EXPECT_FALSE(gangster->enabled());
+  const float left = hp->hitPoints;
+  frames(1);
+  EXPECT_FALSE(body) << "its body took its place";
+  seconds(2);
+  EXPECT_FLOAT_EQ(hp->hitPoints, left) << "the shot it was aiming never left";
+  EXPECT_EQ(police->target.get(), nullptr) << "its opponent let go of it";
+}
+
+}  // namespace

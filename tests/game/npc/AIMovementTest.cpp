@@ -2,6 +2,8 @@
 // the use commands of allies (follow, stay, jokes).
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/assets/Assets.h"
 #include "tests/support/NpcWorld.h"
 
@@ -191,6 +193,35 @@ TEST_F(AIMovement, AnEnemyOrAnAllyNotFollowingOnUseIgnoresTheUseControl) {
     a->CommandNPC();
     EXPECT_FALSE(a->followPlayer) << c.faction << " " << c.followOnUse;
     a->gameObject().setActive(false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class AIWaypoints : public krv::test::NpcWorld {};
+
+TEST_F(AIWaypoints, PickNextWaypointRefusesNumbersOutsideTheGroup) {
+  world({0.f, 0.f, -35.f});
+  kit::WaypointGroup* group = waypoints("Route", {{-6.f, 0.f, 10.f}, {0.f, 0.f, 10.f}, {6.f, 0.f, 10.f}});
+  AI* ai = npc("Walker", {0.f, 0.f, 0.f}, 0.f, [](AI& a) { a.standWatch = true; }, false);
+  ai->waypointGroup = group;
+  for (int n : {-1, 3, INT_MIN, INT_MAX}) EXPECT_EQ(ai->PickNextWaypoint(nullptr, n), nullptr) << n;
+  EXPECT_EQ(ai->PickNextWaypoint(group->at(2), 2), group->at(1)) << "a good number still turns at the end";
+}
+
+TEST_F(AIWaypoints, AFirstWaypointNumberBelowOneStandsWatch) {
+  world({0.f, 0.f, -35.f});
+  kit::WaypointGroup* group = waypoints("Route", {{-6.f, 0.f, 10.f}, {6.f, 0.f, 10.f}});
+  for (int first : {0, -3, INT_MIN}) {
+    AI* ai = npc("Guard", {0.f, 0.f, 4.f}, 0.f, [&](AI& a) {
+      a.waypointGroup = group;
+      a.firstWaypoint = first;
+    });
+    frames(2);
+    EXPECT_EQ(ai->currentWaypoint(), nullptr) << first;
+    ai->gameObject().setActive(false);
   }
 }
 

@@ -109,7 +109,7 @@ TEST_F(ChosenVehicleTest, TheHudShowsTheSpeedAndAFrameAllocatesNothing) {
   panel->vehicle = vehicle;
   panel->speedText = eng().createDetached("Speed", &hud->transform())->addComponent<engine::ui::Text>();
   engine::GameObject* onFoot = eng().createDetached("Controls");
-  panel->onFootControls = onFoot;
+  panel->onFootHud.emplace_back(onFoot);
   eng().goLive(*onFoot);
   eng().goLive(*hud);
   EXPECT_FALSE(onFoot->activeSelf()) << "the on-foot controls are away while the car's are shown";

@@ -15,8 +15,7 @@
 #include "kit/npc/NpcAttack.h"
 #include "kit/npc/NpcRegistry.h"
 #include "kit/npc/NpcSpawner.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/PlayerRig.h"
+#include "tests/support/KitNpcWorld.h"
 
 namespace {
 
@@ -33,28 +32,15 @@ struct BusyNpc : kit::Npc {
   }
 };
 
-class NpcCombat : public krv::test::EngineFixture {
+class NpcCombat : public krv::test::KitNpcWorld {
  protected:
-  krv::test::PlayerRig rig;
-  kit::NpcRegistry* registry = nullptr;
-
   void SetUp() override {
-    rig = krv::test::buildPlayerRig(eng(), {0.f, 0.f, 0.f}, 1, 80.f);
-    registry = eng().createObject("NPC Manager")->addComponent<kit::NpcRegistry>();
-    frames(1);
+    world();
   }
   /// A character with a head and a body, the NPC side and its attack, facing `yaw`.
   BusyNpc* character(const char* name, Vec3 at, float yaw = 0.f) {
-    engine::GameObject* go = eng().createDetached(name);
-    go->transform().setPosition(at);
-    go->transform().setEulerAngles({0.f, yaw, 0.f});
-    engine::GameObject* body = eng().createDetached("Body", &go->transform());
-    body->transform().setLocalPosition({0.f, 1.1f, 0.f});
-    auto* capsule = body->addComponent<engine::CapsuleCollider>();
-    capsule->radius = 0.32f;
-    capsule->height = 1.8f;
-    go->addComponent<kit::CharacterDamage>();
-    auto* n = go->addComponent<BusyNpc>();
+    auto* n = npcBody<BusyNpc>(name, at, yaw, 0.32f, 1.8f);
+    engine::GameObject* go = &n->gameObject();
     n->eyeHeight = 1.6f;
     n->searchMask = 1059841u;
     n->playerObj = rig.body;

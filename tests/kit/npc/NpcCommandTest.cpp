@@ -8,8 +8,7 @@
 #include "kit/npc/MoveTrigger.h"
 #include "kit/npc/Npc.h"
 #include "kit/npc/NpcRegistry.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/PlayerRig.h"
+#include "tests/support/KitNpcWorld.h"
 
 namespace {
 
@@ -36,29 +35,17 @@ struct ToldNpc : kit::Npc {
   }
 };
 
-class NpcCommand : public krv::test::EngineFixture {
+class NpcCommand : public krv::test::KitNpcWorld {
  protected:
-  krv::test::PlayerRig rig;
-  kit::NpcRegistry* registry = nullptr;
-
   void SetUp() override {
-    rig = krv::test::buildPlayerRig(eng(), {0.f, 0.f, 0.f}, 1, 80.f);
-    registry = eng().createObject("NPC Manager")->addComponent<kit::NpcRegistry>();
-    frames(2);
+    world();
+    frames(1);
   }
   ToldNpc* npcAt(Vec3 at, int faction, bool followOnUse) {
-    engine::GameObject* go = eng().createDetached("Npc");
-    go->transform().setPosition(at);
-    engine::GameObject* body = eng().createDetached("Body", &go->transform());
-    body->transform().setLocalPosition({0.f, 1.1f, 0.f});
-    auto* c = body->addComponent<engine::CapsuleCollider>();
-    c->radius = 0.4f;
-    c->height = 1.9f;
-    go->addComponent<kit::CharacterDamage>();
-    auto* n = go->addComponent<ToldNpc>();
+    auto* n = npcBody<ToldNpc>("Npc", at, 0.f, 0.4f, 1.9f);
     n->factionNum = faction;
     n->followOnUse = followOnUse;
-    eng().goLive(*go);
+    eng().goLive(n->gameObject());
     registry->add(*n);
     return n;
   }

@@ -5,8 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "kit/npc/Npc.h"
 #include "kit/npc/NpcRegistry.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/PlayerRig.h"
+#include "tests/support/KitNpcWorld.h"
 
 namespace {
 
@@ -25,15 +24,10 @@ struct OrderedNpc : Npc {
   }
 };
 
-class NpcRegistryTest : public krv::test::EngineFixture {
+class NpcRegistryTest : public krv::test::KitNpcWorld {
  protected:
-  krv::test::PlayerRig rig;
-  kit::NpcRegistry* registry = nullptr;
-
   void SetUp() override {
-    rig = krv::test::buildPlayerRig(eng(), {0.f, 0.f, 0.f}, 1, 80.f);
-    registry = eng().createObject("NPC Manager")->addComponent<kit::NpcRegistry>();
-    frames(1);
+    world();
   }
   OrderedNpc* add(Vec3 at, int faction, bool registered = true) {
     engine::GameObject* go = eng().createObject("Npc");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "kit/vehicle/ChaseCamera.h"
 #include "kit/vehicle/Vehicle.h"
 #include "kit/vehicle/VehicleCatalogue.h"
@@ -220,6 +221,23 @@ TEST_F(VehicleTest, TheDriverSitsUntaggedAndGetsOutBesideHisDoorOrTheOther) {
     car->getOut();  // once out, out
     EXPECT_TRUE(m::approximately(where(), parkedAt));
   }
+}
+
+TEST_F(VehicleTest, AShotAtTheSeatedDriversChestMeetsHimThroughTheWindowAndOneAtTheDoorMeetsTheCar) {
+  build(2);
+  frames(1);  // the seated capsule's pose reaches the physics world
+  // NPCs aim at a quarter of the player's capsule above his feet; from 12 m off to the left at
+  // an enemy's eye height.
+  const Vec3 feet = rig.body->transform().position();
+  const Vec3 chest = feet + Vec3(0, 0.25f * rig.mover->height, 0);
+  const Vec3 eye(-12, 1.6f, feet.z);
+  auto atChest = engine::Physics::rayCast(eng(), eye, chest - eye);
+  ASSERT_TRUE(atChest);
+  EXPECT_EQ(&atChest->gameObject(), rig.body) << "over the bodywork, through the window, into the driver";
+  const Vec3 door(feet.x, 0.8f, feet.z);
+  auto atDoor = engine::Physics::rayCast(eng(), eye, door - eye);
+  ASSERT_TRUE(atDoor);
+  EXPECT_EQ(atDoor->gameObject().name(), "Body") << "the car's body stops what is aimed low";
 }
 
 TEST_F(VehicleTest, ACarWithoutABodyStaysAndAMissingEntryKeepsTheScenesFigures) {
