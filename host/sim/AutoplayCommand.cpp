@@ -5,9 +5,10 @@
 // Runs frames with game::Autopilot at the controls until the win panel or the fail panel
 // shows (or the player dies), or SECONDS of real time have passed (default 600), then prints
 // one line: the outcome, the time used of the limit, kills, head-shots, stars, hit points left,
-// the slowest frame and the run's speed against real time.
+// the slowest frame and the run's speed against real time, both in processor time.
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -17,6 +18,14 @@
 namespace host::sim {
 
 namespace {
+
+// Milliseconds of processor time the process has used, all its threads together (the navigation
+// mesh is built on several): the work a frame costs, whatever else the machine is doing.
+double cpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 const char* outcomeName(game::Autopilot::Outcome o) {
   switch (o) {
@@ -35,15 +44,14 @@ void autoplayCommand(SimContext& ctx, const Args& a) {
   }
   engine::Engine& e = ctx.engine;
   if (!e.findPath("/HUD") || !e.findPath("/Player")) throw ScriptError("autoplay: the gameplay scene is not loaded");
-  using Clock = std::chrono::steady_clock;
   game::Autopilot pilot(e);
   const double end = e.time().real + seconds - 1e-9;
   double busy = 0, slowest = 0, simulated = 0;
   while (e.time().real < end && pilot.outcome() == game::Autopilot::Outcome::Playing) {
     pilot.step(static_cast<float>(ctx.dt));
-    const auto t0 = Clock::now();
+    const double t0 = cpuMilliseconds();
     ctx.stepFrame();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double ms = cpuMilliseconds() - t0;
     busy += ms;
     slowest = std::max(slowest, ms);
     simulated += ctx.dt;
