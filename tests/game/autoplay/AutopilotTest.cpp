@@ -1,12 +1,15 @@
 // The autopilot knows only what a player sees: an enemy far off the mini-map and out of sight
-// draws no look and no shot, the same enemy within the map's reach is turned to and fought. And
-// `autoplay` refuses what it cannot run.
+// draws no look and no shot, the same enemy within the map's reach is turned to and fought, and
+// hurt under his fire it gets behind the wall beside it. And `autoplay` refuses what it cannot run.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
 #include "engine/camera/Camera.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Scenes.h"
 #include "game/autoplay/Autopilot.h"
 #include "game/flow/ProgressKeys.h"
@@ -14,6 +17,7 @@
 #include "host/sim/SimCommands.h"
 #include "host/sim/SimRunner.h"
 #include "kit/damage/CharacterDamage.h"
+#include "kit/player/Player.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -22,7 +26,8 @@ using engine::Vec3;
 
 class AutopilotTest : public krv::test::EngineFixture {
  protected:
-  /// Squad level 1 (on foot, no waves) with one enemy left, put `behind` metres behind the player.
+  /// Squad level 1 (on foot, no waves) with one enemy left, put `behind` metres behind the player
+  /// (ahead of him for a negative distance).
   engine::GameObject* loadWithOneEnemy(float behind) {
     engine::EngineConfig cfg;
     cfg.echoLog = false;
@@ -86,6 +91,38 @@ TEST_F(AutopilotTest, AnEnemyOnTheMapIsTurnedToAndFought) {
   game::Autopilot pilot(eng());
   fly(pilot, 4.0);
   EXPECT_TRUE(damage->dead() || damage->hitPoints < before) << "hit points " << damage->hitPoints;
+}
+
+TEST_F(AutopilotTest, HurtUnderFireItGetsBehindTheWallBesideIt) {
+  engine::GameObject* enemy = loadWithOneEnemy(-12.f);
+  ASSERT_NE(enemy, nullptr);
+  enemy->getComponent<kit::CharacterDamage>()->hitPoints = 1e6f;  // he stands whatever is shot at him
+  engine::GameObject* body = eng().findPath("/Player/fpsbody");
+  const engine::Transform& t = body->transform();
+  Vec3 f = t.forward(), r = t.right();
+  f.y = r.y = 0;
+  f = glm::normalize(f);
+  r = glm::normalize(r);
+  const Vec3 start = t.position();
+  // A wall 5 m long, 1.5 m in front of the player and reaching from 1.5 m to 6.5 m on his right.
+  engine::GameObject* wall = eng().createObject("Wall");
+  wall->transform().setPosition(start + f * 1.5f + r * 4.f + Vec3(0.f, 1.1f, 0.f));
+  wall->transform().setRotation(t.rotation());
+  wall->addComponent<engine::BoxCollider>()->size = {5.f, 2.2f, 0.4f};
+  eng().service<engine::Navigation>().rebuild();
+
+  game::Autopilot pilot(eng());
+  fly(pilot, 1.5);  // the briefing and the hint card put away, the enemy in sight
+  auto* player = body->getComponent<kit::Player>();
+  player->hitPoints = 600.f;
+  fly(pilot, 3.0);
+
+  const Vec3 eye = enemy->transform().position() + Vec3(0.f, 1.5f, 0.f);
+  const Vec3 chest = t.position() + Vec3(0.f, 1.25f, 0.f);
+  const auto hit = engine::Physics::rayCast(eng(), eye, glm::normalize(chest - eye), glm::length(chest - eye));
+  ASSERT_TRUE(hit.has_value()) << "the player stands in the open at " << chest.x << ", " << chest.z;
+  EXPECT_EQ(&hit->gameObject(), wall);
+  EXPECT_FALSE(player->dead);
 }
 
 TEST_F(AutopilotTest, AutoplayRefusesWhatItCannotRun) {
