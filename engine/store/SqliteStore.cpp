@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,11 +73,44 @@ int32_t clampToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// A game holds its data folder with this for as long as its store is open, so that a second
+// game on the same progress cannot interleave its read-modify-writes (coins) with ours and
+// undo them. The folder, not the file: closing any descriptor of the database file would drop
+// the locks SQLite holds on it (POSIX locks belong to the process, not to a descriptor). An
+// flock ends with its process, so a killed game leaves no stale lock behind.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void take(const std::string& file, const std::filesystem::path& folder) {
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    fd_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw StoreError(file + ": cannot open the folder " + name + ": " + std::strerror(errno));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    const int why = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (why == EWOULDBLOCK) {
+      throw StoreError(file + ": in use by another running game (one game at a time per data folder); left untouched");
+    }
+    // A file system without locks (some network mounts): the store still works, unguarded.
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(const std::filesystem::path& path) : path_(path.string()) {
+  SqliteStore(const std::filesystem::path& path, StoreSharing sharing) : path_(path.string()) {
     if (path_.empty()) throw StoreError("progress store: the path is empty");
     makeParentFolder(path);
+    if (sharing == StoreSharing::OneGame) folderLock_.take(path_, path.parent_path());
     checkReadable();
     open();
   }
@@ -347,14 +381,15 @@ class SqliteStore final : public Store {
 
   std::string path_;
   std::mutex mutex_;
+  FolderLock folderLock_;  // released after the database is closed
   DbPtr db_;  // declared before the statements: they are finalised first
   StmtPtr lookup_, setInt_, setText_, all_;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& path) {
-  return std::make_unique<SqliteStore>(path);
+std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& path, StoreSharing sharing) {
+  return std::make_unique<SqliteStore>(path, sharing);
 }
 
 std::filesystem::path defaultStorePath() {

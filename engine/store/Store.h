@@ -40,10 +40,17 @@ class Store {
 /// In-memory store for tests and fresh simulations.
 std::unique_ptr<Store> makeMemoryStore();
 
+/// Who else may use a store file while it is open.
+enum class StoreSharing {
+  Shared,   ///< any number of processes (each write is still safe; read-modify-write is not)
+  OneGame,  ///< refused while another process holds the same folder this way: one game per data folder
+};
+
 /// Opens (creating if missing) the SQLite store at `path`. Throws StoreError naming
-/// the file when it is unreadable, locked, or not a store of ours; such a file is
-/// never overwritten or replaced.
-std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& path);
+/// the file when it is unreadable, locked, held by another game (OneGame), or not a
+/// store of ours; such a file is never overwritten or replaced.
+std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& path,
+                                       StoreSharing sharing = StoreSharing::Shared);
 
 /// `$XDG_DATA_HOME/krv/progress.db`, else `~/.local/share/krv/progress.db`.
 std::filesystem::path defaultStorePath();

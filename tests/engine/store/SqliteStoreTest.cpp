@@ -272,6 +272,40 @@ TEST(SqliteStore, RefusesAFileLockedByAnotherProcessAfterAShortWait) {
   EXPECT_EQ(engine::openSqliteStore(file)->getInt("coins"), 3);
 }
 
+TEST(SqliteStore, ASecondGameOnOneDataFolderIsRefusedUntilTheFirstIsGone) {
+  TempDir dir;
+  fs::path file = dir / "progress.db";
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t game = startChild([&] {
+    close(held[0]);
+    auto store = engine::openSqliteStore(file, engine::StoreSharing::OneGame);
+    store->setInt("Coins", 120);
+    writeAll(held[1], "x");
+    for (;;) pause();
+    return 0;
+  });
+  close(held[1]);
+  char byte;
+  ASSERT_EQ(read(held[0], &byte, 1), 1) << "the first game did not start";
+  close(held[0]);
+  std::string before = readBytes(file);
+
+  try {
+    engine::openSqliteStore(file, engine::StoreSharing::OneGame);
+    ADD_FAILURE() << "a second game opened the folder";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("in use by another running game"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(readBytes(file), before);
+
+  // A game that dies leaves no lock behind.
+  kill(game, SIGKILL);
+  EXPECT_EQ(waitChild(game), -SIGKILL);
+  EXPECT_EQ(engine::openSqliteStore(file, engine::StoreSharing::OneGame)->getInt("Coins"), 120);
+}
+
 TEST(SqliteStore, TwoProcessesWritingOneFileLoseNothing) {
   TempDir dir;
   fs::path file = dir / "progress.db";
