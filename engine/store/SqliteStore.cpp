@@ -124,10 +124,21 @@ class SqliteStore final : public Store {
 
   void setInt(std::string_view key, int32_t value) override {
     std::lock_guard lock(mutex_);
-    StmtUse use{setInt_.get()};
-    bindText(use.stmt, 1, key);
-    check(sqlite3_bind_int(use.stmt, 2, value), "cannot save");
-    finishWrite(use.stmt);
+    putInt(key, value);
+  }
+
+  void setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) override {
+    std::lock_guard lock(mutex_);
+    // IMMEDIATE: the write lock is taken up front, so another process cannot make the
+    // transaction fail half-way with a busy error that no retry would mend.
+    exec("BEGIN IMMEDIATE", "cannot save");
+    try {
+      for (const auto& [key, value] : values) putInt(key, value);
+      exec("COMMIT", "cannot save");
+    } catch (...) {
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
   }
 
   std::string getText(std::string_view key, std::string_view defaultValue) override {
@@ -341,6 +352,13 @@ class SqliteStore final : public Store {
     // A null pointer would bind SQL NULL, turning an empty text into a missing one.
     const char* data = text.data() ? text.data() : "";
     check(sqlite3_bind_text64(stmt, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8), "cannot save");
+  }
+
+  void putInt(std::string_view key, int32_t value) {
+    StmtUse use{setInt_.get()};
+    bindText(use.stmt, 1, key);
+    check(sqlite3_bind_int(use.stmt, 2, value), "cannot save");
+    finishWrite(use.stmt);
   }
 
   void finishWrite(sqlite3_stmt* stmt) {

@@ -4,10 +4,12 @@
 // the call returns. Keys never leave the store except through reads.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,6 +32,9 @@ class Store {
   virtual ~Store() = default;
   virtual int32_t getInt(std::string_view key, int32_t defaultValue = 0) = 0;
   virtual void setInt(std::string_view key, int32_t value) = 0;
+  /// Several integers saved as one write: after a crash either all of them are there or none
+  /// (a purchase's charge and grant, a level's unlock). Later pairs win over earlier ones.
+  virtual void setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) = 0;
   virtual std::string getText(std::string_view key, std::string_view defaultValue = {}) = 0;
   virtual void setText(std::string_view key, std::string_view value) = 0;
   virtual bool hasKey(std::string_view key) = 0;

@@ -459,6 +459,38 @@ TEST(SqliteStore, AWriteThatRunsOutOfSpaceThrowsAndKeepsWhatWasSaved) {
   EXPECT_FALSE(store->hasKey("essay"));
 }
 
+TEST(SqliteStore, SeveralIntsThatCannotAllBeSavedLeaveNoneOfThemChanged) {
+  TempDir dir;
+  fs::path file = dir / "progress.db";
+  // Enough long keys that the first and the last live on different pages, so saving both
+  // takes two pages of log where saving one takes one.
+  engine::openSqliteStore(file);
+  std::string rows = "BEGIN;";
+  for (int i = 0; i < 2000; ++i)
+    rows += "INSERT INTO krv_store(key, ivalue) VALUES('k" + std::to_string(10000 + i) + std::string(100, '.') + "', 0);";
+  runSql(file, rows + "INSERT INTO krv_store(key, ivalue) VALUES('a', 500), ('z', 0); COMMIT;");
+
+  pid_t child = startChild([&] {
+    auto store = engine::openSqliteStore(file);
+    store->setInt("a", 500);  // starts the log
+    // Room in the log for one more page, not two.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t room = fs::file_size(file.string() + "-wal") + 4096 + 24;
+    rlimit limit{room, room};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    try {
+      store->setInts({{"a", 0}, {"z", 1}});
+      return 2;
+    } catch (const StoreError&) {
+    }
+    return store->getInt("a") == 500 && store->getInt("z") == 0 ? 0 : 3;
+  });
+  ASSERT_EQ(waitChild(child), 0);
+  auto store = engine::openSqliteStore(file);
+  EXPECT_EQ(store->getInt("a"), 500);
+  EXPECT_EQ(store->getInt("z"), 0);
+}
+
 TEST(DefaultStorePath, FollowsXdgDataHomeWhenAbsoluteElseHome) {
   struct Case {
     const char* name;
