@@ -186,9 +186,22 @@ class SqliteStore final : public Store {
       case SQLITE_LOCKED: reason = "the file is locked by another process"; break;
       case SQLITE_NOTADB: reason = "not a SQLite database"; break;
       case SQLITE_CORRUPT: reason = "the database is corrupt"; break;
-      case SQLITE_READONLY: reason = "the file is read-only"; break;
+      case SQLITE_READONLY:
+        // A file that may be written in a folder that may not cannot keep its journal either.
+        reason = ::access(std::filesystem::path(path_).parent_path().empty()
+                              ? "."
+                              : std::filesystem::path(path_).parent_path().c_str(),
+                          W_OK) == 0
+                     ? "the file is read-only"
+                     : "the data folder is read-only";
+        break;
       case SQLITE_FULL: reason = "the disk is full"; break;
-      case SQLITE_IOERR: reason = "input/output error"; break;
+      case SQLITE_IOERR: {
+        // SQLite says only "disk I/O error"; the system's reason (a quota, a size limit) is the useful part.
+        const int system = db_ ? sqlite3_system_errno(db_.get()) : 0;
+        reason = system ? std::string("input/output error: ") + std::strerror(system) : "input/output error";
+        break;
+      }
       case SQLITE_CANTOPEN: reason = "cannot open the file"; break;
       case SQLITE_PERM: reason = "permission denied"; break;
       case SQLITE_NOMEM: throw std::bad_alloc();
