@@ -20,6 +20,8 @@ constexpr char kMagic[8] = {'K', 'R', 'V', 'N', 'A', 'V', 'M', '1'};
 constexpr uint32_t kFormat = 1;
 constexpr size_t kHeaderBytes = 8 + 4 + 8 + 5 * 4 + 7 * 4 + 4;
 constexpr int kMaxCount = 1 << 24;
+constexpr float kMaxCoordinate = 1e6f;  // metres from the origin: far beyond any city
+constexpr float kVertexSlack = 1.f;     // metres a vertex may lie outside its tile's bounds
 
 class Writer {
  public:
@@ -91,7 +93,24 @@ std::string checkTile(const unsigned char* data, size_t size) {
                 static_cast<size_t>(dtAlign4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount));
   if (need > size) return "a tile shorter than its counts say";
 
+  // Detour does arithmetic on the bounds and vertices; values far off the tile (or not numbers)
+  // overflow it into NaN, and its nearest-point search then follows pointers it never set.
+  for (int k = 0; k < 3; ++k)
+    if (!(std::fabs(h.bmin[k]) <= kMaxCoordinate && std::fabs(h.bmax[k]) <= kMaxCoordinate && h.bmin[k] <= h.bmax[k]))
+      return "a tile with impossible bounds";
+  if (!(h.bvQuantFactor > 0 && h.bvQuantFactor <= kMaxCoordinate)) return "a tile with an impossible search-tree scale";
+  auto outside = [&](const unsigned char* at, int count) {
+    for (int i = 0; i < count * 3; ++i) {
+      float v;
+      std::memcpy(&v, at + sizeof(float) * static_cast<size_t>(i), sizeof v);
+      const int k = i % 3;
+      if (!(v >= h.bmin[k] - kVertexSlack && v <= h.bmax[k] + kVertexSlack)) return true;
+    }
+    return false;
+  };
+
   const unsigned char* p = data + dtAlign4(static_cast<int>(sizeof(dtMeshHeader)));
+  if (outside(p, h.vertCount)) return "a tile whose vertices lie outside it";
   p += dtAlign4(static_cast<int>(sizeof(float) * 3) * h.vertCount);
   std::vector<dtPoly> polys(static_cast<size_t>(h.polyCount));
   if (h.polyCount) std::memcpy(polys.data(), p, sizeof(dtPoly) * polys.size());
@@ -100,6 +119,7 @@ std::string checkTile(const unsigned char* data, size_t size) {
   std::vector<dtPolyDetail> details(static_cast<size_t>(h.detailMeshCount));
   if (h.detailMeshCount) std::memcpy(details.data(), p, sizeof(dtPolyDetail) * details.size());
   p += dtAlign4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount);
+  if (outside(p, h.detailVertCount)) return "a tile whose height detail lies outside it";
   p += dtAlign4(static_cast<int>(sizeof(float) * 3) * h.detailVertCount);
   const unsigned char* tris = p;
   p += dtAlign4(4 * h.detailTriCount);

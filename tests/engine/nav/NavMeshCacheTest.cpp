@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -142,7 +143,7 @@ void poke(Bytes& b, size_t at, T v) {
 }
 
 // Offsets in the file: 68 the tile count, 72 the first tile's size, 76 its Detour header
-// (polygon count at +24, vertex count at +28).
+// (polygon count at +24, vertex count at +28, bounds at +72, vertices from +100).
 struct BrokenCase {
   const char* name;
   std::function<void(Bytes&)> damage;
@@ -190,6 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"forged_tile_size",
                                  [](Bytes& b) {
                                    poke<uint32_t>(b, 72, 0xfffffff0u);
+                                   resum(b);
+                                 }},
+                      // Found by the navmesh fuzzer: Detour's nearest-point search overflowed on
+                      // such a vertex and read through a null pointer.
+                      BrokenCase{"forged_vertex_far_off_its_tile",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 76 + 100 + 4, -1.7e38f);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_bounds_not_a_number",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 76 + 72, std::nanf(""));
                                    resum(b);
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
