@@ -10,6 +10,7 @@ PACKAGES=(
   libglfw3-dev libopenal-dev libopenal1 libgl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  clang libclang-rt-dev
 )
 
 missing=()
