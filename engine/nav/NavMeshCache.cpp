@@ -139,10 +139,14 @@ std::string checkTile(const unsigned char* data, size_t size) {
     if (static_cast<uint64_t>(d.vertBase) + d.vertCount > static_cast<uint64_t>(h.detailVertCount) ||
         static_cast<uint64_t>(d.triBase) + d.triCount > static_cast<uint64_t>(h.detailTriCount))
       return "a tile whose height detail lies outside it";
-    for (unsigned t = 0; t < d.triCount; ++t)
+    // Detour's nearest point walks the detail triangles' edges and trusts it finds one.
+    if (d.triCount == 0) return "a tile whose polygon has no height detail";
+    for (unsigned t = 0; t < d.triCount; ++t) {
+      const unsigned char* tri = tris + (d.triBase + t) * 4;
       for (int k = 0; k < 3; ++k)
-        if (tris[(d.triBase + t) * 4 + static_cast<unsigned>(k)] >= poly.vertCount + d.vertCount)
-          return "a tile whose height detail names a missing vertex";
+        if (tri[k] >= poly.vertCount + d.vertCount) return "a tile whose height detail names a missing vertex";
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) return "a tile whose height detail has a flat triangle";
+    }
   }
   for (size_t i = 0; i < nodes.size(); ++i) {
     int n = nodes[i].i;
