@@ -134,6 +134,8 @@ TEST_F(AssetsTest, DamagedFilesFoundByFuzzingFailNamingThePath) {
        "bounding box is inside out"},
       {"ogg_huge_comment_count.ogg", [](Assets& a, const std::string& p) { a.load<engine::AudioClip>(p); },
        "not a readable Ogg Vorbis"},
+      {"png_empty_data_chunk.png", [](Assets& a, const std::string& p) { a.load<engine::Texture>(p); },
+       "not a readable image"},
   };
   for (const Case& c : cases) {
     const std::string path = std::string("damaged/") + c.file;
@@ -142,6 +144,21 @@ TEST_F(AssetsTest, DamagedFilesFoundByFuzzingFailNamingThePath) {
     EXPECT_NE(m.find(path), std::string::npos) << m;
     EXPECT_NE(m.find(c.reason), std::string::npos) << m;
   }
+}
+
+TEST_F(AssetsTest, AnEmptyPngDataChunkIsPassedOverAndThePictureDecodesAsBefore) {
+  content_.writePng("textures/plain.png", 5, 3);
+  std::ifstream in(content_.dir() / "textures/plain.png", std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png.insert(idat - 4, std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12));  // length 0, the chunk's own CRC
+  content_.write("textures/padded.png", png);
+  auto plain = assets().load<engine::Texture>("textures/plain.png");
+  auto padded = assets().load<engine::Texture>("textures/padded.png");
+  ASSERT_EQ(padded->width, 5);
+  ASSERT_EQ(padded->height, 3);
+  EXPECT_EQ(padded->pixels, plain->pixels);
 }
 
 TEST_F(AssetsTest, AFontCutShortAnywhereIsRefusedBeforeTheRasterizerSeesIt) {
