@@ -261,8 +261,8 @@ class SqliteStore final : public Store {
   // Reads without writing, so a file that turns out not to be ours is left as it was.
   Inspection inspect() {
     StmtPtr stmt = prepare(
-        "SELECT (SELECT count(*) FROM sqlite_schema), a.application_id, u.user_version"
-        " FROM pragma_application_id AS a, pragma_user_version AS u",
+        "SELECT (SELECT count(*) FROM sqlite_schema), a.application_id, u.user_version, p.page_size"
+        " FROM pragma_application_id AS a, pragma_user_version AS u, pragma_page_size AS p",
         "cannot read the file");
     int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW) fail("cannot read the file", rc);
@@ -273,8 +273,13 @@ class SqliteStore final : public Store {
                    : found.version > kSchemaVersion ? Kind::Newer
                                                     : Kind::Damaged;
     } else if (found.applicationId == 0 && found.version == 0 && found.objects == 0) {
-      // Also what a first run killed before its schema committed leaves behind.
-      found.kind = Kind::Fresh;
+      // An empty file, or the one header page a first run killed before its schema committed
+      // leaves behind. Anything else without a schema is not a store to write into: a cut or
+      // garbled file reads as empty too, and adopting it would rewrite it.
+      std::error_code ec;
+      const uintmax_t size = std::filesystem::file_size(path_, ec);
+      const auto pageSize = static_cast<uintmax_t>(sqlite3_column_int64(stmt.get(), 3));
+      if (ec || size == 0 || size == pageSize) found.kind = Kind::Fresh;
     }
     return found;
   }
@@ -347,13 +352,20 @@ class SqliteStore final : public Store {
 
     Inspection found = inspect();
     refuseUnlessOurs(found);
+    // Ours: its table is checked (the statements compile) before anything is written to it.
+    if (found.kind == Kind::Ours) prepareStatements();
     useWal();
-    if (found.kind == Kind::Fresh) createSchema();
+    if (found.kind == Kind::Fresh) {
+      createSchema();
+      prepareStatements();
+    }
     // WAL + FULL: each commit is fsynced to the WAL before the call returns, so a
     // write survives the process being killed and the device losing power.
     exec("PRAGMA synchronous=FULL", "cannot set up the store");
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
 
+  void prepareStatements() {
     const char* damaged = "a damaged krv progress store";
     lookup_ = prepare("SELECT ivalue, tvalue FROM krv_store WHERE key = ?1", damaged);
     setInt_ = prepare("INSERT OR REPLACE INTO krv_store(key, ivalue, tvalue) VALUES(?1, ?2, NULL)", damaged);

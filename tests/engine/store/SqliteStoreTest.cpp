@@ -165,6 +165,12 @@ const BadFile kBadFiles[] = {
        runSql(file, std::string(kStoreSchema) + "PRAGMA application_id=1263687217; PRAGMA user_version=2;");
      },
      "newer version"},
+    // Found by the store fuzzer: it read as an empty database, and adopting it rewrote it.
+    {"a SQLite header on a page cut short",
+     [](const fs::path& file) {
+       fs::copy_file(fs::path(KRV_TEST_DIR) / "engine/store/damaged/cut_header_page.db", file);
+     },
+     "not a krv progress store"},
     {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "not a regular file"},
 };
 
