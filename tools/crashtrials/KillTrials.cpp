@@ -185,6 +185,7 @@ TrialTotals runKillTrials(const TrialOptions& o, std::ostream& out) {
   TrialTotals totals;
   State state;
   if (std::filesystem::exists(o.file)) state = stateOf(*engine::openSqliteStore(o.file));
+  int firstLaunches = 0;
 
   double maxDelay = o.maxDelayMs;
   if (maxDelay <= 0) {
@@ -203,6 +204,13 @@ TrialTotals runKillTrials(const TrialOptions& o, std::ostream& out) {
       << o.file.string() << ", each killed 0.." << maxDelay << " ms after its start\n";
 
   for (int t = o.first; t < o.first + o.trials; ++t) {
+    // Every tenth trial is a first launch: the store is created, and may be killed while it is.
+    if (t % 10 == 0) {
+      std::error_code ec;
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(o.file.string() + suffix, ec);
+      state.clear();
+      ++firstLaunches;
+    }
     const uint64_t seed = trialSeed(o.seed, t);
     std::mt19937_64 timing(seed ^ 0x5DEECE66Dull);
     const auto delay = std::chrono::duration<double, std::milli>(
@@ -260,6 +268,7 @@ TrialTotals runKillTrials(const TrialOptions& o, std::ostream& out) {
           << (asAcked ? "the acknowledged state" : asInFlight ? "the next write too" : "something else") << '\n';
     state = std::move(found);
   }
+  totals.firstLaunches = firstLaunches;
   return totals;
 }
 

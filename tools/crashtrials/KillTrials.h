@@ -2,7 +2,8 @@
 // Kill trials: a writer process plays progress into the store file and acknowledges every
 // write on a pipe once the store call has returned; it is killed with SIGKILL at a random
 // instant, the file is reopened through the store, and what it holds is compared with a
-// replay of the same writes. Every trial goes on from what the previous one left.
+// replay of the same writes. Every trial goes on from what the previous one left, but every
+// tenth starts without a file, as a first launch does.
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -26,6 +27,7 @@ struct TrialTotals {
   long lost = 0;             ///< keys whose value no acknowledged (or the one unacknowledged) write explains
   int corruptOpens = 0;      ///< reopenings the store refused or an integrity check failed
   int beforeFirstWrite = 0;  ///< kills that came before the first acknowledged write
+  int firstLaunches = 0;     ///< trials that began without a file (every tenth)
   int writerFailures = 0;    ///< writers that ended on their own instead of being killed
 };
 

@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(trials.file.parent_path());
       const auto t = crashtrials::runKillTrials(trials, std::cout);
       std::cout << "crashtrials: " << t.trials << " trials, " << t.acknowledged << " acknowledged writes checked, lost: "
-                << t.lost << ", corrupt opens: " << t.corruptOpens << " (" << t.beforeFirstWrite
-                << " killed before their first write, " << t.writerFailures << " writers failed)\n";
+                << t.lost << ", corrupt opens: " << t.corruptOpens << " (" << t.firstLaunches << " first launches, "
+                << t.beforeFirstWrite << " killed before their first write, " << t.writerFailures
+                << " writers failed)\n";
       failed = failed || t.lost > 0 || t.corruptOpens > 0 || t.writerFailures > 0;
     }
     scenarios.dir = dir;
