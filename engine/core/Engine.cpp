@@ -742,6 +742,15 @@ void Engine::doLoad(const SceneRequest& req) {
   }
 }
 
+Engine::Census Engine::census() const {
+  Census c;
+  c.objects = objects_.size();
+  for (const auto& go : objects_) c.components += go->components().size();
+  for (const auto& r : routines_) c.routines += r->finished ? 0 : 1;
+  for (const auto& e : invokes_) c.scheduledCalls += (!e.cancelled && e.target) ? 1 : 0;
+  return c;
+}
+
 // ---- settings ----------------------------------------------------------------------------
 
 const Json& Engine::settings(const std::string& name) {

@@ -115,6 +115,12 @@ class Engine {
   std::vector<GameObject*> roots() const;
   /// Every live component in frame order (depth first, component order).
   const std::vector<Component*>& componentsInOrder();
+  /// What the engine holds now: every object (live, detached, kept or waiting to be destroyed)
+  /// with its components, running routines and pending scheduled calls. Soak runs compare it.
+  struct Census {
+    size_t objects = 0, components = 0, routines = 0, scheduledCalls = 0;
+  };
+  Census census() const;
 
   // ---- scenes ----
   void setSceneLoader(SceneLoader loader) { loader_ = std::move(loader); }
