@@ -14,7 +14,12 @@ PARALLEL="${KRV_FUZZ_PARALLEL:-4}"
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DKRV_FUZZ=ON -DKRV_BENCH=OFF -DKRV_WINDOW=OFF >/dev/null
-cmake --build "$BUILD" --target krv_fuzzers -j "${KRV_JOBS:-4}" | tail -n 1
+mkdir -p "$BUILD"
+if ! cmake --build "$BUILD" --target krv_fuzzers -j "${KRV_JOBS:-4}" >"$BUILD/fuzz-build.log" 2>&1; then
+  grep -E -A5 'error|FAILED' "$BUILD/fuzz-build.log" | head -n 40
+  echo "fuzz: the fuzzers do not build (all of it in $BUILD/fuzz-build.log)"
+  exit 1
+fi
 
 if [ $# -gt 0 ]; then
   NAMES=("$@")
