@@ -43,18 +43,19 @@ run_one() {
     -artifact_prefix="$BUILD/findings/$name/" "${dict[@]}" "$BUILD/corpus/$name" "tools/fuzz/corpus/$name" >"$log" 2>&1
   local status=$?
   set -e
+  # A fuzzer that dies at once leaves none of these lines: the reads must not end the run quietly.
   local runs cov ft corp
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  corp=$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+  corp=$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
   local found
   found=$(ls "$BUILD/findings/$name" 2>/dev/null | tr '\n' ' ')
   if [ "$status" -eq 0 ] && [ -z "$found" ]; then
     echo "fuzz $name: ${runs:-0} runs in ${EACH} s, coverage ${cov:-?} edges, ${ft:-?} features, corpus ${corp:-?}, findings: none"
   else
     echo "fuzz $name: FAILED (status $status) after ${runs:-?} runs, coverage ${cov:-?} edges; findings in $BUILD/findings/$name/: ${found:-none saved}"
-    grep -m 1 -A 30 -E '^==[0-9]+==ERROR|runtime error|deadly signal|ALARM|out-of-memory|LeakSanitizer|uncaught exception' "$log" | head -n 40
+    grep -m 1 -A 30 -E '^==[0-9]+==ERROR|runtime error|deadly signal|ALARM|out-of-memory|LeakSanitizer|uncaught exception' "$log" | head -n 40 || true
     return 1
   fi
 }
