@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/nav/NavHash.h"
+#include "engine/nav/NavSettings.h"
 
 namespace engine {
 
@@ -202,10 +203,21 @@ NavMeshCache::Result NavMeshCache::read(const std::filesystem::path& path, uint6
   r.get(params.maxTiles);
   r.get(params.maxPolys);
   r.get(tiles);
-  if (!(params.tileWidth > 0) || !(params.tileHeight > 0) || !std::isfinite(params.tileWidth + params.tileHeight) ||
-      params.maxTiles < 1 || params.maxTiles > kMaxCount || params.maxPolys < 1 || params.maxPolys > kMaxCount ||
-      tiles > static_cast<uint32_t>(params.maxTiles))
-    return fail(S::Broken, path, "an impossible tile grid");
+  // Only what settings can make: the queries size their search box from the agent and walk
+  // the tiles it covers, so a tiny tile or a huge agent would keep them walking for hours.
+  using N = NavSettings;
+  auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+  if (!within(info.agentRadius, 0.f, N::kMaxAgentRadius) ||
+      !within(info.agentHeight, N::kMinAgentHeight, N::kMaxAgentHeight) || !within(info.maxClimb, 0.f, N::kMaxClimb) ||
+      !within(info.cellSize, N::kMinCellSize, N::kMaxCellSize) ||
+      !within(info.cellHeight, N::kMinCellHeight, N::kMaxCellHeight))
+    return fail(S::Broken, path, "made for an impossible agent or cell size");
+  const float minTile = N::kMinTileSize * N::kMinCellSize, maxTile = N::kMaxTileSize * N::kMaxCellSize;
+  bool gridOk = within(params.tileWidth, minTile, maxTile) && within(params.tileHeight, minTile, maxTile) &&
+                params.maxTiles >= 1 && params.maxTiles <= kMaxCount && params.maxPolys >= 1 &&
+                params.maxPolys <= kMaxCount && tiles <= static_cast<uint32_t>(params.maxTiles);
+  for (float o : params.orig) gridOk = gridOk && within(o, -kMaxCoordinate, kMaxCoordinate);
+  if (!gridOk) return fail(S::Broken, path, "an impossible tile grid");
   try {
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     mesh->create(params, info, stamp);

@@ -142,7 +142,7 @@ void poke(Bytes& b, size_t at, T v) {
   std::memcpy(b.data() + at, &v, sizeof(T));
 }
 
-// Offsets in the file: 68 the tile count, 72 the first tile's size, 76 its Detour header
+// Offsets in the file: 20 the agent radius, 52 and 56 the tile width and depth, 68 the tile count, 72 the first tile's size, 76 its Detour header
 // (polygon count at +24, vertex count at +28, bounds at +72, vertices from +100).
 /// Where the first tile's first polygon keeps its height detail (vertex base, triangle base,
 /// vertex count, triangle count), behind the vertices, polygons and links.
@@ -233,6 +233,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    const size_t tri = firstDetailTriangle(b);
                                    poke<uint8_t>(b, tri + 1, b[tri]);
                                    poke<uint8_t>(b, tri + 2, b[tri]);
+                                   resum(b);
+                                 }},
+                      // Found by the navmesh fuzzer as a hang: a query walked the tiles of its
+                      // search box, billions of them.
+                      BrokenCase{"forged_tile_of_a_micrometre",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 52, 1e-6f);
+                                   poke<float>(b, 56, 1e-6f);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_agent_a_kilometre_wide",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 20, 1000.f);
                                    resum(b);
                                  }},
                       BrokenCase{"forged_bounds_not_a_number",
