@@ -11,6 +11,7 @@
 
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "host/window/MeshGeometry.h"
 
@@ -22,6 +23,7 @@ constexpr int kMaxLights = 4;
 // Round shapes smaller than this on the screen (radius, pixels) are drawn coarse.
 constexpr float kCoarseBelowPixels = 32.f;
 constexpr int kVariants = engine::kPrimitiveCount * 2;  // fine and coarse of each shape
+constexpr int kDetailLevels = 3;  // texture detail: full, half, quarter
 
 // Per instance: the model matrix and the normal matrix (inverse transpose of its 3×3), both
 // column by column. One buffer holds a camera's visible renderers sorted into batches.
@@ -118,6 +120,7 @@ struct SceneRenderer::Impl {
   GLint uViewProjection = -1, uTexture = -1, uTint = -1, uAmbient = -1, uLightDirection = -1, uLightRadiance = -1,
         uCamera = -1, uFogColor = -1, uFogStart = -1, uFogScale = -1;
   std::array<GpuMesh, kVariants> meshes{};  // index: shape * 2 + coarse
+  std::array<GLuint, kDetailLevels> detailSamplers{};  // by mip levels skipped; [0] unused
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;  // instances the buffer holds
 
@@ -147,6 +150,15 @@ struct SceneRenderer::Impl {
     uFogScale = glGetUniformLocation(program, "fogScale");
 
     glGenBuffers(1, &instanceBuffer);
+    for (int d = 1; d < kDetailLevels; ++d) {
+      GLuint& sampler = detailSamplers[static_cast<size_t>(d)];
+      glGenSamplers(1, &sampler);
+      glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(d));
+    }
     for (int v = 0; v < kVariants; ++v) {
       const MeshGeometry geometry =
           buildMesh(static_cast<engine::Primitive>(v / 2), v % 2 ? MeshDetail::Coarse : MeshDetail::Fine);
@@ -188,6 +200,8 @@ struct SceneRenderer::Impl {
       if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    for (GLuint sampler : detailSamplers)
+      if (sampler) glDeleteSamplers(1, &sampler);
     if (program) glDeleteProgram(program);
   }
 
@@ -227,7 +241,7 @@ struct SceneRenderer::Impl {
     distance.resize(items.size());
   }
 
-  void cull(const engine::Mat4& viewProjection, const engine::Vec3& eye, float pixelsPerUnitAtOneMetre) {
+  void cull(const engine::Mat4& viewProjection, const engine::Vec3& eye, float pixelsPerUnitAtOneMetre, float drawDistance) {
     // Frustum planes straight from the matrix rows (clip space -w..w on every axis).
     std::array<engine::Vec4, 6> planes;
     const engine::Mat4 t = glm::transpose(viewProjection);
@@ -250,6 +264,7 @@ struct SceneRenderer::Impl {
         }
       if (!inside) continue;
       const float metres = glm::length(it.centre - eye);
+      if (metres - it.radius > drawDistance) continue;  // wholly beyond the quality level's reach
       const bool round = it.mesh == static_cast<int>(engine::Primitive::Sphere) ||
                          it.mesh == static_cast<int>(engine::Primitive::Capsule) ||
                          it.mesh == static_cast<int>(engine::Primitive::Cylinder);
@@ -315,8 +330,12 @@ struct SceneRenderer::Impl {
     glUniform1f(uFogScale, look.fog ? 1.f / (look.fogEnd - look.fogStart) : 0.f);
   }
 
-  void draw(const engine::Camera& camera, const engine::Mat4& viewProjection) {
+  void draw(const engine::Camera& camera, const engine::Mat4& viewProjection, const engine::QualityLevel& quality) {
     glUseProgram(program);
+    // Lower texture detail: a sampler that starts at a smaller mip level, for the 3D view only
+    // (the UI shares the textures and keeps them sharp).
+    const int detail = std::clamp(quality.textureDetail, 0, kDetailLevels - 1);
+    glBindSampler(0, detail > 0 ? detailSamplers[static_cast<size_t>(detail)] : 0);
     glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     const engine::Vec3 eye = camera.transform().position();
     glUniform3fv(uCamera, 1, glm::value_ptr(eye));
@@ -345,6 +364,7 @@ struct SceneRenderer::Impl {
       drawn += b.count;
       ++drawCalls;
     }
+    glBindSampler(0, 0);
   }
 };
 
@@ -370,7 +390,8 @@ void SceneRenderer::render(engine::Engine& engine, engine::Vec2 framebufferPixel
   Impl& d = *impl_;
   d.drawn = 0;
   d.drawCalls = 0;
-  const engine::RenderSettings::Values look = engine::RenderSettings::current(engine);
+  const engine::QualityLevel& quality = engine::QualitySettings::current(engine);
+  const engine::RenderSettings::Values look = engine::QualitySettings::look(engine::RenderSettings::current(engine), quality);
   const auto width = static_cast<GLsizei>(std::max(framebufferPixels.x, 0.f));
   const auto height = static_cast<GLsizei>(std::max(framebufferPixels.y, 0.f));
 
@@ -411,11 +432,11 @@ void SceneRenderer::render(engine::Engine& engine, engine::Vec2 framebufferPixel
 
     // Pixels a metre-wide thing covers at one metre: how big each shape is on this screen.
     const float pixelsPerUnit = projection[1][1] * static_cast<float>(height) * 0.5f;
-    d.cull(viewProjection, camera->transform().position(), pixelsPerUnit);
+    d.cull(viewProjection, camera->transform().position(), pixelsPerUnit, quality.drawDistance);
     d.upload();
     glUseProgram(d.program);
     d.setLighting(engine, look);
-    d.draw(*camera, viewProjection);
+    d.draw(*camera, viewProjection, quality);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);

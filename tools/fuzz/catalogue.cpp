@@ -1,8 +1,10 @@
 // The gun and vehicle catalogues (content/catalogue/guns.json, vehicles.json), read as
-// krv-menuart reads them to make the shop scenes. The input is one file for guns and one for
-// vehicles, split at the first NUL byte (without one, both files get the whole input).
+// krv-menuart reads them to make the shop scenes, and the gun catalogue as the shooter kit reads
+// it for the guns in hand. The input is one file for guns and one for vehicles, split at the
+// first NUL byte (without one, both files get the whole input).
 #include <cstring>
 
+#include "kit/weapons/GunCatalogue.h"
 #include "tools/fuzz/FuzzSupport.h"
 #include "tools/menuart/MenuScenes.h"
 
@@ -17,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     menuart::buildMenuScenes(menuart::Catalogue::read(dir));
   } catch (const std::runtime_error&) {
+  }
+  const engine::Json guns = engine::Json::parse(data, data + first, nullptr, /*allow_exceptions=*/false);
+  if (!guns.is_discarded()) {
+    try {
+      kit::GunCatalogue::parse(guns, kit::GunCatalogue::kFile);
+    } catch (const kit::CatalogueError&) {
+    }
   }
   return 0;
 }

@@ -175,20 +175,44 @@ nlohmann::json material(const std::string& texture) {
   return {{"mainTexture", texture}, {"color", {1, 1, 1, 1}}};
 }
 
-// A short knock: a decaying noise burst over a falling low tone. A fixed generator keeps reruns identical.
-std::vector<int16_t> headShotSound(int rate) {
-  const int n = rate / 4;
-  std::vector<int16_t> out(static_cast<size_t>(n));
-  uint32_t seed = 12345;
-  for (int i = 0; i < n; ++i) {
+constexpr double kPi = 3.14159265358979;
+
+// `samples` of sound: `wave(t, noise)` at t seconds (with a noise value in -1..1 from a fixed
+// generator, so reruns are identical), clamped to -1..1 and scaled to `peak`.
+template <class Wave>
+std::vector<int16_t> synth(int samples, int rate, uint32_t seed, double peak, Wave wave) {
+  std::vector<int16_t> out(static_cast<size_t>(samples));
+  for (int i = 0; i < samples; ++i) {
     seed = seed * 1664525u + 1013904223u;
-    const double t = static_cast<double>(i) / rate;
     const double noise = (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
-    const double tone = std::sin(2 * 3.14159265358979 * (180 - 300 * t) * t);
-    const double v = (0.55 * noise * std::exp(-t * 40) + 0.45 * tone * std::exp(-t * 12));
-    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 20000));
+    const double v = wave(static_cast<double>(i) / rate, noise);
+    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * peak));
   }
   return out;
+}
+
+// A short knock: a decaying noise burst over a falling low tone.
+std::vector<int16_t> headShotSound(int rate) {
+  return synth(rate / 4, rate, 12345, 20000, [](double t, double noise) {
+    const double tone = std::sin(2 * kPi * (180 - 300 * t) * t);
+    return 0.55 * noise * std::exp(-t * 40) + 0.45 * tone * std::exp(-t * 12);
+  });
+}
+
+// A coin: two bright tones a fifth apart, the second ringing out.
+std::vector<int16_t> coinSound(int rate) {
+  return synth(rate * 3 / 10, rate, 1, 14000, [](double t, double) {
+    const bool second = t >= 0.07;
+    const double f = second ? 1318.5 : 987.8, since = second ? t - 0.07 : t;
+    return std::sin(2 * kPi * f * t) * std::exp(-since * (second ? 11 : 30));
+  });
+}
+
+// A typewriter key: a very short click of noise over a high tick.
+std::vector<int16_t> typeSound(int rate) {
+  return synth(rate * 3 / 100, rate, 777, 12000, [](double t, double noise) {
+    return 0.6 * noise * std::exp(-t * 250) + 0.4 * std::sin(2 * kPi * 2100 * t) * std::exp(-t * 160);
+  });
 }
 
 }  // namespace
@@ -230,14 +254,19 @@ int main(int argc, char** argv) {
   json("sign.json", material("textures/gameplay/sign_0.png"));
   const fs::path snd = content / "sounds" / "gameplay";
   fs::create_directories(snd, ec);
-  try {
-    const int rate = 22050;
-    engine::VorbisWriter::writeFile(snd / "headshot.ogg", 1, rate, headShotSound(rate));
-    ++files;
-  } catch (const std::exception& e) {
-    std::cerr << "krv-texgen: cannot write " << (snd / "headshot.ogg") << ": " << e.what() << '\n';
-    ok = false;
-  }
+  auto ogg = [&](const char* name, const std::vector<int16_t>& samples, int rate) {
+    try {
+      engine::VorbisWriter::writeFile(snd / name, 1, rate, samples);
+      ++files;
+    } catch (const std::exception& e) {
+      std::cerr << "krv-texgen: cannot write " << (snd / name) << ": " << e.what() << '\n';
+      ok = false;
+    }
+  };
+  const int rate = 22050;
+  ogg("headshot.ogg", headShotSound(rate), rate);
+  ogg("coin.ogg", coinSound(rate), rate);
+  ogg("type.ogg", typeSound(rate), rate);
   std::cout << "krv-texgen: " << files << " files under " << content.string() << (ok ? "" : " (with errors)") << '\n';
   return ok ? 0 : 1;
 }
