@@ -1,8 +1,9 @@
 // krv-soak [--minutes N] [--reload-every M] [--mode M] [--level L] [--seed S] [--max-growth PERCENT]
 //
 // Plays the gameplay scene headless at 60 frames a second for N minutes (default 60) of the
-// game's unscaled time: the player's controls pressed in a fixed pattern (walk, turn, fire), the
-// scene loaded again every M minutes (default 5), as the restart button does. Every minute it
+// game's unscaled time: the briefing's START pressed, the player's controls pressed in a fixed
+// pattern (walk, turn, fire), the scene loaded again every M minutes (default 2, a little over
+// a level's time limit), as the restart button does. Every minute it
 // prints the resident memory and what the engine holds (objects, components, running routines,
 // pending scheduled calls). It fails (status 1) when the resident memory grew by more than
 // PERCENT (default 1) from the first reload to the end, or when the engine holds more right
@@ -17,13 +18,14 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "game/flow/ProgressKeys.h"
+#include "game/level/AutoType.h"
 
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 
 struct Options {
-  int minutes = 60, reloadEvery = 5, mode = 2, level = 3;
+  int minutes = 60, reloadEvery = 2, mode = 2, level = 3;
   uint64_t seed = 1;
   double maxGrowth = 1.0;  // percent
 };
@@ -119,6 +121,9 @@ int main(int argc, char** argv) {
     drive(input, frame);
     try {
       e.step(kStep);
+      // The briefing holds the level's time until its START is pressed.
+      if (reload)
+        if (auto* briefing = e.findObjectOfType<game::AutoType>()) e.callOperation(*briefing, "TimeSchale1");
     } catch (const std::exception& ex) {
       std::fprintf(stderr, "krv-soak: frame %ld: %s\n", frame, ex.what());
       return 1;
