@@ -136,6 +136,8 @@ TEST_F(AssetsTest, DamagedFilesFoundByFuzzingFailNamingThePath) {
        "not a readable Ogg Vorbis"},
       {"png_empty_data_chunk.png", [](Assets& a, const std::string& p) { a.load<engine::Texture>(p); },
        "not a readable image"},
+      {"png_jpeg_huffman_counts_past_256.png", [](Assets& a, const std::string& p) { a.load<engine::Texture>(p); },
+       "not a PNG file"},
   };
   for (const Case& c : cases) {
     const std::string path = std::string("damaged/") + c.file;
