@@ -4,6 +4,7 @@
 #include "game/flow/FlowSupport.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/MenuSupport.h"
+#include "game/player/ChosenVehicle.h"
 
 namespace game {
 
@@ -80,7 +81,7 @@ void Cycle_Selection::onDisable() {
 // ---- display ----
 
 bool Cycle_Selection::locked(int model) {
-  return model >= 1 && model <= 4 && engine().store().getInt(gunKey(model)) == 0;
+  return !ChosenVehicle::owned(engine().store(), model);
 }
 
 void Cycle_Selection::CarCheck() {
