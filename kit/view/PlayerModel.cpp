@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "kit/player/PlayerWalker.h"
+#include "kit/view/MouseLook.h"
 #include "kit/view/PlayerCamera.h"
 
 namespace kit {
@@ -12,6 +13,8 @@ KRV_REGISTER(PlayerModel, engine::Component)
 
 void PlayerModel::reflect(engine::TypeBuilder<PlayerModel>& t) {
   t.field("model", &PlayerModel::model)
+      .field("aimPivot", &PlayerModel::aimPivot)
+      .field("maxAimPitch", &PlayerModel::maxAimPitch)
       .field("constantLooking", &PlayerModel::constantLooking)
       .field("stanceSpeed", &PlayerModel::stanceSpeed)
       .field("switchTime", &PlayerModel::switchTime)
@@ -30,6 +33,10 @@ void PlayerModel::start() {
 
 void PlayerModel::update() {
   if (camera_) camera_->constantLooking = constantLooking;
+}
+
+void PlayerModel::lateUpdate() {
+  // After every Update: the camera may have switched views in this frame's.
   shown = camera_ && camera_->thirdPersonActive;
   if (!model) return;
   if (model->activeSelf() != shown) model->setActive(shown);
@@ -40,6 +47,12 @@ void PlayerModel::update() {
   squat_ += (want - squat_) * std::clamp(stanceSpeed * dt, 0.f, 1.f);
   model->transform().setLocalScale({modelScale_.x, modelScale_.y * squat_, modelScale_.z});
   model->transform().setLocalPosition({modelPosition_.x, modelPosition_.y * squat_, modelPosition_.z});
+  if (aimPivot && shown)
+    if (const MouseLook* look = camera_->mouseLook()) {
+      const float limit = std::max(0.f, maxAimPitch);
+      const float pitch = std::clamp(look->rotationY + look->recoilY, -limit, limit);  // + up
+      aimPivot->transform().setLocalRotation(engine::math::euler(-pitch, 0.f, 0.f));
+    }
 }
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 #include "kit/player/Player.h"
 #include "kit/player/PlayerWalker.h"
 #include "kit/view/MouseLook.h"
+#include "kit/weapons/ShotRay.h"
 #include "kit/weapons/WeaponSet.h"
 
 namespace kit {
@@ -45,6 +46,7 @@ void Weapon::reflect(engine::TypeBuilder<Weapon>& t) {
       .field("meleeRange", &Weapon::meleeRange)
       .field("meleeCooldown", &Weapon::meleeCooldown)
       .field("viewModel", &Weapon::viewModel)
+      .field("worldModel", &Weapon::worldModel)
       .field("muzzleFlash", &Weapon::muzzleFlash)
       .field("flashlight", &Weapon::flashlight)
       .field("fireSound", &Weapon::fireSound)
@@ -75,16 +77,6 @@ constexpr float kPi = 3.14159265f;
 
 bool sane(float v, float lo) { return std::isfinite(v) && v >= lo; }
 
-// The character a collider belongs to, and the body part struck on the way up (if any).
-CharacterDamage* struck(engine::Transform& hit, BodyPart*& part) {
-  part = nullptr;
-  for (engine::Transform* t = &hit; t; t = t->parent()) {
-    if (!part) part = t->gameObject().getComponent<BodyPart>();
-    if (auto* c = t->gameObject().getComponent<CharacterDamage>()) return c;
-  }
-  part = nullptr;
-  return nullptr;
-}
 }  // namespace
 
 Weapon* Weapon::currentInstance(engine::Engine& engine) { return shared(engine).current.get(); }
@@ -95,6 +87,7 @@ WeaponSet* Weapon::weaponSet() const {
 }
 
 void Weapon::awake() {
+  hits_.reserve(ShotRay::kKeptHits);
   if (catalogueIndex >= 0) {
     // Throws on a broken catalogue: the scene then fails to load with the file and place.
     const GunCatalogue& catalogue = engine().service<GunCatalogue>();
@@ -133,6 +126,7 @@ void Weapon::drawn(float now, bool triggerHeld) {
 
 void Weapon::onEnable() {
   if (muzzleFlash) muzzleFlash->setActive(false);
+  if (worldModel) worldModel->setActive(true);
 }
 
 void Weapon::onDisable() {
@@ -140,6 +134,7 @@ void Weapon::onDisable() {
   burstLeft_ = 0;
   strikePending_ = false;
   if (muzzleFlash) muzzleFlash->setActive(false);
+  if (worldModel) worldModel->setActive(false);
 }
 
 bool Weapon::ready() const {
@@ -214,7 +209,8 @@ void Weapon::shoot(float now) {
   lastShotTime = now;
   spread = currentSpread();
   flashUntil_ = now + kFlashTime;
-  if (muzzleFlash) muzzleFlash->setActive(true);
+  // The flash belongs to the gun in the player's hands, which third person does not show.
+  if (muzzleFlash && (!set || set->firstPerson())) muzzleFlash->setActive(true);
   play(fireSound);
   engine::Camera* cam = set ? set->viewCamera() : nullptr;
   if (!cam) return;
@@ -228,11 +224,10 @@ void Weapon::shoot(float now) {
                                           view.up() * (radius * std::sin(turn)));
   if (set->mouseLook) set->mouseLook->kick(recoil, recoil * 0.3f * (rnd.value() * 2.f - 1.f));
 
-  engine::PhysicsWorld& world = engine().service<engine::PhysicsWorld>();
-  auto hit = world.rayCast(ray.origin, dir, range, engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
+  auto hit = ShotRay::nearest(engine(), hits_, ray.origin, dir, range, set->hitMask, set->shooterTransform());
   if (!hit) return;
   BodyPart* part = nullptr;
-  if (CharacterDamage* target = struck(hit->transform(), part)) {
+  if (CharacterDamage* target = CharacterDamage::struck(hit->transform(), part)) {
     engine::GameObject* shooter = set->player ? &set->player->gameObject() : nullptr;
     target->applyDamage(damage, shooter, false, part);
     return;
@@ -246,12 +241,11 @@ void Weapon::strike() {
   engine::Camera* cam = set ? set->viewCamera() : nullptr;
   if (!cam) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
-  engine::PhysicsWorld& world = engine().service<engine::PhysicsWorld>();
-  auto hit = world.rayCast(ray.origin, ray.direction, std::max(0.f, meleeRange),
-                           engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
+  auto hit = ShotRay::nearest(engine(), hits_, ray.origin, ray.direction, std::max(0.f, meleeRange), set->hitMask,
+                              set->shooterTransform());
   if (!hit) return;
   BodyPart* part = nullptr;
-  if (CharacterDamage* target = struck(hit->transform(), part)) {
+  if (CharacterDamage* target = CharacterDamage::struck(hit->transform(), part)) {
     HitInfo h;
     h.amount = std::max(0.f, meleeDamage);
     h.attacker = set->player ? &set->player->gameObject() : nullptr;

@@ -19,9 +19,11 @@
 // mode and the scoped flag from the gun catalogue when it is created (GunCatalogue.h).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/AudioClip.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/RaycastHit.h"
 #include "kit/weapons/GunCatalogue.h"
 
 namespace kit {
@@ -67,6 +69,9 @@ class Weapon : public engine::Component {
   float meleeCooldown = 0.6f;   ///< seconds between melee strikes
   // ---- show and sound (optional) ----
   engine::Ref<engine::GameObject> viewModel;    ///< the model drawn in the player's hands
+  /// The model the third-person body holds (under its weapon socket): shown while this weapon
+  /// is drawn, hidden with it; the body itself shows only in third person.
+  engine::Ref<engine::GameObject> worldModel;
   engine::Ref<engine::GameObject> muzzleFlash;  ///< shown for a moment after each shot
   engine::Ref<engine::GameObject> flashlight;   ///< toggled by "Toggle Flashlight"
   std::shared_ptr<engine::AudioClip> fireSound, reloadSound, emptySound;
@@ -126,6 +131,7 @@ class Weapon : public engine::Component {
   bool firedThisPull_ = false;
   bool strikePending_ = false;
   float flashUntil_ = 0.f;
+  std::vector<engine::RaycastHit> hits_;  // kept: a shot allocates nothing
 };
 
 }  // namespace kit
