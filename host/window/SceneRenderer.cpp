@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -30,7 +32,8 @@ struct Instance {
   float normal[9];
 };
 
-constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kNormalMatrix = 7;
+constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kNormalMatrix = 7, kColour = 10, kJoints = 11,
+                 kWeights = 12;
 
 // Lambert lighting per vertex (directional lights are the same over a flat face, and it keeps
 // llvmpipe's per-pixel work small); fog per pixel from the interpolated world position, which
@@ -46,6 +49,7 @@ layout(location = 6) in vec4 model3;
 layout(location = 7) in vec3 normal0;
 layout(location = 8) in vec3 normal1;
 layout(location = 9) in vec3 normal2;
+layout(location = 10) in vec4 color;
 uniform mat4 viewProjection;
 uniform vec3 ambient;
 uniform vec3 lightDirection[4];
@@ -53,6 +57,7 @@ uniform vec3 lightRadiance[4];
 out vec3 worldPosition;
 out vec3 lighting;
 out vec2 texCoord;
+out vec4 vertexColour;
 void main() {
   vec4 world = mat4(model0, model1, model2, model3) * vec4(position, 1.0);
   vec3 n = normalize(mat3(normal0, normal1, normal2) * normal);
@@ -61,6 +66,7 @@ void main() {
   worldPosition = world.xyz;
   lighting = light;
   texCoord = uv;
+  vertexColour = color;
   gl_Position = viewProjection * world;
 }
 )";
@@ -75,9 +81,10 @@ uniform float fogScale;
 in vec3 worldPosition;
 in vec3 lighting;
 in vec2 texCoord;
+in vec4 vertexColour;
 out vec4 fragColour;
 void main() {
-  vec3 albedo = texture(mainTexture, texCoord).rgb * tint.rgb;
+  vec3 albedo = texture(mainTexture, texCoord).rgb * tint.rgb * vertexColour.rgb;
   float fog = clamp((distance(worldPosition, cameraPosition) - fogStart) * fogScale, 0.0, 1.0);
   fragColour = vec4(mix(albedo * lighting, fogColor, fog), 1.0);
 }
@@ -86,15 +93,24 @@ void main() {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_SHORT;
 };
 
-// What one renderer contributes this frame, gathered once and shared by every camera.
+// What one renderer (or one part of a model) contributes this frame, gathered once and shared
+// by every camera.
 struct Item {
   const engine::Material* material;
-  int mesh;
+  int mesh;    // index into Impl::meshes
+  int coarse;  // the mesh drawn when it is small on the screen (the same for most)
   Instance instance;
   engine::Vec3 centre;  // metres, world
   float radius;         // metres: a sphere around the whole shape
+};
+
+// The uploaded meshes of one model, freed once the model itself is gone.
+struct ModelMeshes {
+  std::weak_ptr<const engine::Model> model;
+  std::vector<int> slots;  // Impl::meshes index of each of the model's meshes
 };
 
 struct Batch {
@@ -117,14 +133,17 @@ struct SceneRenderer::Impl {
   GLuint program = 0;
   GLint uViewProjection = -1, uTexture = -1, uTint = -1, uAmbient = -1, uLightDirection = -1, uLightRadiance = -1,
         uCamera = -1, uFogColor = -1, uFogStart = -1, uFogScale = -1;
-  std::array<GpuMesh, kVariants> meshes{};  // index: shape * 2 + coarse
+  // The shapes first (index: shape * 2 + coarse), then the meshes of models as they are first seen.
+  std::vector<GpuMesh> meshes;
+  std::vector<int> freeMeshes;  // slots of models that went away
+  std::unordered_map<const engine::Model*, ModelMeshes> models;
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;  // instances the buffer holds
 
   // Reused every frame, so a steady scene allocates nothing.
   std::vector<Item> items;
   std::vector<uint32_t> order;    // visible items of the camera being drawn, sorted into batches
-  std::vector<uint8_t> variant;   // by item: the mesh it is drawn with by that camera
+  std::vector<int> variant;       // by item: the mesh it is drawn with by that camera
   std::vector<float> distance;    // by item: metres from that camera
   std::vector<Instance> visible;
   std::vector<Batch> batches;
@@ -147,21 +166,13 @@ struct SceneRenderer::Impl {
     uFogScale = glGetUniformLocation(program, "fogScale");
 
     glGenBuffers(1, &instanceBuffer);
+    meshes.resize(kVariants);
     for (int v = 0; v < kVariants; ++v) {
       const MeshGeometry geometry =
           buildMesh(static_cast<engine::Primitive>(v / 2), v % 2 ? MeshDetail::Coarse : MeshDetail::Fine);
       GpuMesh& m = meshes[static_cast<size_t>(v)];
-      glGenVertexArrays(1, &m.vao);
-      glBindVertexArray(m.vao);
-      glGenBuffers(1, &m.vbo);
-      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.vertices.size() * sizeof(MeshVertex)),
-                   geometry.vertices.data(), GL_STATIC_DRAW);
-      glGenBuffers(1, &m.ibo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(uint16_t)),
-                   geometry.indices.data(), GL_STATIC_DRAW);
-      m.indexCount = static_cast<GLsizei>(geometry.indices.size());
+      m = uploadMesh(geometry.vertices.data(), geometry.vertices.size() * sizeof(MeshVertex), geometry.indices.data(),
+                     geometry.indices.size(), GL_UNSIGNED_SHORT);
       const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
       glEnableVertexAttribArray(kPosition);
       glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
@@ -170,23 +181,116 @@ struct SceneRenderer::Impl {
       glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
       glEnableVertexAttribArray(kUv);
       glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-      for (GLuint a = kModel; a < kModel + 7; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-      }
-      pointInstances(0);
+      finishMesh();
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
 
-  void destroy() {
-    for (GpuMesh& m : meshes) {
-      if (m.vao) glDeleteVertexArrays(1, &m.vao);
-      if (m.vbo) glDeleteBuffers(1, &m.vbo);
-      if (m.ibo) glDeleteBuffers(1, &m.ibo);
+  // A vertex array with its vertex and index buffers filled; the vertex buffer stays bound for
+  // the caller's attribute pointers, then finishMesh() adds the instance attributes.
+  GpuMesh uploadMesh(const void* vertices, size_t vertexBytes, const void* indices, size_t indexCount, GLenum indexType) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    const size_t indexSize = indexType == GL_UNSIGNED_INT ? 4 : 2;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * indexSize), indices, GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(indexCount);
+    m.indexType = indexType;
+    return m;
+  }
+
+  void finishMesh() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (GLuint a = kModel; a < kModel + 7; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
     }
+    pointInstances(0);
+  }
+
+  // The Impl::meshes slots of `model`'s meshes, uploaded the first time the model is drawn.
+  const std::vector<int>& modelSlots(const std::shared_ptr<engine::Model>& model) {
+    auto it = models.find(model.get());
+    if (it != models.end()) {
+      if (it->second.model.lock() == model) return it->second.slots;
+      releaseModel(it->second);  // same address, new model: the old one died and its memory was reused
+      models.erase(it);
+    }
+    ModelMeshes entry;
+    entry.model = model;
+    std::vector<uint16_t> narrow;
+    for (const engine::ModelMesh& mesh : model->meshes) {
+      const bool wide = mesh.vertices.size() > 65535;
+      if (!wide) narrow.assign(mesh.indices.begin(), mesh.indices.end());
+      GpuMesh m = uploadMesh(mesh.vertices.data(), mesh.vertices.size() * sizeof(engine::ModelVertex),
+                             wide ? static_cast<const void*>(mesh.indices.data()) : narrow.data(), mesh.indices.size(),
+                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT);
+      const auto stride = static_cast<GLsizei>(sizeof(engine::ModelVertex));
+      auto offset = [](size_t o) { return reinterpret_cast<const void*>(o); };
+      glEnableVertexAttribArray(kPosition);
+      glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(engine::ModelVertex, position)));
+      glEnableVertexAttribArray(kNormal);
+      glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(engine::ModelVertex, normal)));
+      glEnableVertexAttribArray(kUv);
+      glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(engine::ModelVertex, uv)));
+      glEnableVertexAttribArray(kColour);
+      glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(engine::ModelVertex, color)));
+      glEnableVertexAttribArray(kJoints);
+      glVertexAttribIPointer(kJoints, 4, GL_UNSIGNED_BYTE, stride, offset(offsetof(engine::ModelVertex, joints)));
+      glEnableVertexAttribArray(kWeights);
+      glVertexAttribPointer(kWeights, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(engine::ModelVertex, weights)));
+      finishMesh();
+      int slot;
+      if (!freeMeshes.empty()) {
+        slot = freeMeshes.back();
+        freeMeshes.pop_back();
+        meshes[static_cast<size_t>(slot)] = m;
+      } else {
+        slot = static_cast<int>(meshes.size());
+        meshes.push_back(m);
+      }
+      entry.slots.push_back(slot);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return models.emplace(model.get(), std::move(entry)).first->second.slots;
+  }
+
+  void releaseModel(ModelMeshes& entry) {
+    for (int slot : entry.slots) {
+      freeMesh(meshes[static_cast<size_t>(slot)]);
+      freeMeshes.push_back(slot);
+    }
+    entry.slots.clear();
+  }
+
+  static void freeMesh(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m = GpuMesh{};
+  }
+
+  // Frees the meshes of models no longer loaded. Cheap; once a frame.
+  void collectModels() {
+    for (auto it = models.begin(); it != models.end();) {
+      if (it->second.model.expired()) {
+        releaseModel(it->second);
+        it = models.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void destroy() {
+    for (GpuMesh& m : meshes) freeMesh(m);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     if (program) glDeleteProgram(program);
   }
@@ -208,23 +312,46 @@ struct SceneRenderer::Impl {
     items.clear();
     for (const engine::MeshRenderer* r : engine.sharedValues<engine::MeshRenderer::Shared>().enabled) {
       if (!r->isActiveAndEnabled()) continue;
-      const engine::Mat4 model = r->transform().localToWorld();
-      const glm::mat3 basis(model);
-      // A shape scaled to nothing (or moved to NaN) has nothing to show and no normals.
-      if (!finite(model) || std::fabs(glm::determinant(basis)) < 1e-12f) continue;
-      const glm::mat3 normal = glm::transpose(glm::inverse(basis));
-      Item it{};
-      it.material = r->material.get();
-      it.mesh = std::clamp(static_cast<int>(r->mesh), 0, engine::kPrimitiveCount - 1);
-      std::copy_n(glm::value_ptr(model), 16, it.instance.model);
-      std::copy_n(glm::value_ptr(normal), 9, it.instance.normal);
-      it.centre = engine::Vec3(model[3]);
+      const engine::Mat4 world = r->transform().localToWorld();
+      if (r->model) {
+        const engine::Model& model = *r->model;
+        const std::vector<int>& slots = modelSlots(r->model);
+        for (const engine::ModelPart& part : model.parts) {
+          const engine::ModelMesh& mesh = model.meshes[static_cast<size_t>(part.mesh)];
+          // Skinned parts are in model space already (their bind pose); rigid ones sit on their node.
+          const engine::Mat4 at = part.skinned ? world : world * model.nodes[static_cast<size_t>(part.node)].rest;
+          const int slot = slots[static_cast<size_t>(part.mesh)];
+          add(at, r->modelMaterial(mesh.material), slot, slot, (mesh.boundsMin + mesh.boundsMax) * 0.5f,
+              glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f);
+        }
+        continue;
+      }
+      const int shape = std::clamp(static_cast<int>(r->mesh), 0, engine::kPrimitiveCount - 1);
+      const bool round = r->mesh == engine::Primitive::Sphere || r->mesh == engine::Primitive::Capsule ||
+                         r->mesh == engine::Primitive::Cylinder;
       // Every shape fits the unit cube, whose corners lie sqrt(3)/2 from its centre.
-      it.radius = 0.8660254f * std::max({glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])});
-      items.push_back(it);
+      add(world, r->material.get(), shape * 2, round ? shape * 2 + 1 : shape * 2, engine::Vec3(0.f), 0.8660254f);
     }
     variant.resize(items.size());
     distance.resize(items.size());
+  }
+
+  // One item drawn with `model` (object to world); `centre` and `radius` bound it in object space.
+  void add(const engine::Mat4& model, const engine::Material* material, int mesh, int coarse, const engine::Vec3& centre,
+           float radius) {
+    const glm::mat3 basis(model);
+    // A shape scaled to nothing (or moved to NaN) has nothing to show and no normals.
+    if (!finite(model) || std::fabs(glm::determinant(basis)) < 1e-12f) return;
+    const glm::mat3 normal = glm::transpose(glm::inverse(basis));
+    Item it{};
+    it.material = material;
+    it.mesh = mesh;
+    it.coarse = coarse;
+    std::copy_n(glm::value_ptr(model), 16, it.instance.model);
+    std::copy_n(glm::value_ptr(normal), 9, it.instance.normal);
+    it.centre = engine::Vec3(model * engine::Vec4(centre, 1.f));
+    it.radius = radius * std::max({glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])});
+    items.push_back(it);
   }
 
   void cull(const engine::Mat4& viewProjection, const engine::Vec3& eye, float pixelsPerUnitAtOneMetre) {
@@ -250,12 +377,9 @@ struct SceneRenderer::Impl {
         }
       if (!inside) continue;
       const float metres = glm::length(it.centre - eye);
-      const bool round = it.mesh == static_cast<int>(engine::Primitive::Sphere) ||
-                         it.mesh == static_cast<int>(engine::Primitive::Capsule) ||
-                         it.mesh == static_cast<int>(engine::Primitive::Cylinder);
-      const bool coarse =
-          round && metres > it.radius && it.radius * pixelsPerUnitAtOneMetre < kCoarseBelowPixels * metres;
-      variant[i] = static_cast<uint8_t>(it.mesh * 2 + (coarse ? 1 : 0));
+      const bool coarse = it.coarse != it.mesh && metres > it.radius &&
+                          it.radius * pixelsPerUnitAtOneMetre < kCoarseBelowPixels * metres;
+      variant[i] = coarse ? it.coarse : it.mesh;
       distance[i] = metres;
       order.push_back(static_cast<uint32_t>(i));
     }
@@ -322,6 +446,8 @@ struct SceneRenderer::Impl {
     glUniform3fv(uCamera, 1, glm::value_ptr(eye));
     glUniform1i(uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
+    // Shapes have no vertex colours: their colour attribute reads this constant.
+    glVertexAttrib4f(kColour, 1.f, 1.f, 1.f, 1.f);
     static const engine::Vec4 kWhite(1.f);
     const engine::Material* bound = nullptr;
     bool any = false;
@@ -341,7 +467,7 @@ struct SceneRenderer::Impl {
         boundMesh = b.mesh;
       }
       pointInstances(static_cast<size_t>(b.first));
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, b.count);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, b.count);
       drawn += b.count;
       ++drawCalls;
     }
@@ -388,6 +514,7 @@ void SceneRenderer::render(engine::Engine& engine, engine::Vec2 framebufferPixel
   glClearColor(look.background.x, look.background.y, look.background.z, 1.f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  d.collectModels();
   if (!d.cameras.empty()) d.gather(engine);
 
   bool first = true;

@@ -272,6 +272,45 @@ TEST_F(SceneRendererTest, MainTextureTimesColourWithTheTopRowAtTheTop) {
   EXPECT_TRUE(showsColour(at(32, 60), {0, 0, 0}, 3));
 }
 
+// A model of two square parts facing the camera, each on a node 1.5 m to one side, coloured
+// per vertex: the node places each part, the vertex colour multiplies the material, and the
+// renderer's `materials` replace the model's own slot by slot.
+TEST_F(SceneRendererTest, AModelDrawsEachPartOnItsNodeWithVertexColourTimesItsMaterial) {
+  auto model = std::make_shared<engine::Model>();
+  engine::ModelMesh quad;
+  for (Vec3 p : {Vec3(-0.5f, -0.5f, 0.f), Vec3(0.5f, -0.5f, 0.f), Vec3(0.5f, 0.5f, 0.f), Vec3(-0.5f, 0.5f, 0.f)}) {
+    engine::ModelVertex v;
+    v.position = p;
+    v.normal = Vec3(0.f, 0.f, -1.f);
+    v.color = Vec4(0.f, 1.f, 1.f, 1.f);  // cyan
+    quad.vertices.push_back(v);
+  }
+  quad.indices = {0, 2, 1, 0, 3, 2};  // facing -z, towards the camera
+  quad.boundsMin = Vec3(-0.5f, -0.5f, 0.f);
+  quad.boundsMax = Vec3(0.5f, 0.5f, 0.f);
+  quad.material = 0;
+  model->meshes.push_back(quad);
+  quad.material = 1;
+  model->meshes.push_back(quad);
+  model->materials = {material({1, 1, 1, 1}), material({1, 1, 1, 1})};
+  for (float x : {-1.5f, 1.5f}) {
+    engine::ModelNode n;
+    n.rest = glm::translate(engine::Mat4(1.f), Vec3(x, 0.f, 0.f));
+    model->nodes.push_back(n);
+  }
+  model->parts = {{0, 0, false}, {1, 1, false}};
+  GameObject* go = eng().createObject("Model");
+  go->transform().setPosition({0, 0, 5});
+  auto* r = go->addComponent<MeshRenderer>();
+  r->model = model;
+  r->materials = {nullptr, material({0, 0, 1, 1})};  // slot 1 turns blue; slot 0 keeps its white
+  draw();
+  EXPECT_TRUE(isBackground(centre()));
+  // 1.5 m at 5 m through a 60 degree view: 0.52 of half the screen, 16.6 pixels out.
+  EXPECT_TRUE(showsColour(at(32 - 17, 32), {0, 255, 255}));
+  EXPECT_TRUE(showsColour(at(32 + 17, 32), {0, 0, 255}));
+}
+
 TEST_F(SceneRendererTest, WithoutACameraTheScreenIsClearedToTheBackground) {
   shape("Box", {0, 0, 5});
   camera_->setEnabled(false);
