@@ -12,6 +12,7 @@
 #include "engine/assets/Material.h"
 #include "engine/assets/Model.h"
 #include "engine/core/Engine.h"
+#include "engine/render/ModelPose.h"
 #include "engine/render/Primitive.h"
 
 namespace engine {
@@ -31,6 +32,9 @@ class MeshRenderer : public Component {
   std::shared_ptr<Material> material;  ///< empty: plain white
   std::shared_ptr<Model> model;        ///< when set, drawn instead of `mesh`
   std::vector<std::shared_ptr<Material>> materials;  ///< per model material slot; empty entries keep the model's
+  /// Set in code by what animates the model (its pose must be of `model`); without one, the
+  /// model is drawn in its rest pose.
+  std::shared_ptr<ModelPose> pose;
 
   /// The material a model's part of material slot `slot` is drawn with (null: plain white).
   const Material* modelMaterial(int slot) const;

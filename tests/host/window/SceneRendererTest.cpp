@@ -14,6 +14,7 @@
 
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelPose.h"
 #include "engine/render/RenderSettings.h"
 #include "host/window/SceneRenderer.h"
 #include "tests/host/window/TestDisplay.h"
@@ -309,6 +310,90 @@ TEST_F(SceneRendererTest, AModelDrawsEachPartOnItsNodeWithVertexColourTimesItsMa
   // 1.5 m at 5 m through a 60 degree view: 0.52 of half the screen, 16.6 pixels out.
   EXPECT_TRUE(showsColour(at(32 - 17, 32), {0, 255, 255}));
   EXPECT_TRUE(showsColour(at(32 + 17, 32), {0, 0, 255}));
+}
+
+// A box 2 m over a white ground, the sun 60 degrees high behind the camera's top: from
+// straight above, its shadow falls 1.15 m further along +z, 10.6 pixels above the centre.
+// The lowest quality levels skip the shadow pass and leave that ground lit.
+TEST_F(SceneRendererTest, TheSunCastsAShadowExceptAtTheLowestQuality) {
+  look_->ambientColor = Vec4(0.3f, 0.3f, 0.3f, 1.f);
+  GameObject* sun = eng().createObject("Sun");
+  sun->transform().setEulerAngles({60, 0, 0});
+  sun->addComponent<Light>()->color = Vec4(1.f);
+  shape("Ground", {0, 0, 5}, Vec3(20.f, 1.f, 20.f), Primitive::Plane, material(Vec4(1.f)));
+  shape("Box", {0, 2, 5}, Vec3(0.5f), Primitive::Box, material(Vec4(1.f)));
+  camera_->transform().setPosition({0, 6, 5});
+  camera_->transform().setEulerAngles({90, 0, 0});
+  const struct {
+    int quality;
+    bool shadow;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {5, true}};
+  for (const auto& c : cases) {
+    eng().device().setQualityLevel(c.quality);
+    draw();
+    const Rgb under = at(32, 32 - 11), beside = at(32 + 20, 32 - 11);
+    EXPECT_TRUE(showsColour(beside, {255, 255, 255})) << "quality " << c.quality;
+    if (c.shadow) {
+      EXPECT_TRUE(showsColour(under, {77, 77, 77})) << "quality " << c.quality;
+      EXPECT_GT(renderer_->shadowDrawCallsLastFrame(), 0) << "quality " << c.quality;
+    } else {
+      EXPECT_TRUE(showsColour(under, {255, 255, 255})) << "quality " << c.quality;
+      EXPECT_EQ(renderer_->shadowDrawCallsLastFrame(), 0) << "quality " << c.quality;
+    }
+  }
+}
+
+// A bar bound to the second joint of a two-joint skeleton, that joint turned 90 degrees about z:
+// the GPU draws the bar where the CPU's skinning of the same pose puts it, not where it stood.
+TEST_F(SceneRendererTest, ASkinnedMeshIsDrawnWhereTheCpuSkinningPutsIt) {
+  auto model = std::make_shared<engine::Model>();
+  engine::ModelMesh bar;
+  // 0.2 wide, from y = 1 to y = 2 (on the tip joint), facing the camera.
+  for (Vec3 p : {Vec3(-0.1f, 1.f, 0.f), Vec3(0.1f, 1.f, 0.f), Vec3(0.1f, 2.f, 0.f), Vec3(-0.1f, 2.f, 0.f)}) {
+    engine::ModelVertex v;
+    v.position = p;
+    v.normal = Vec3(0.f, 0.f, -1.f);
+    v.joints = {1, 0, 0, 0};
+    v.weights = Vec4(1.f, 0.f, 0.f, 0.f);
+    bar.vertices.push_back(v);
+  }
+  bar.indices = {0, 2, 1, 0, 3, 2};
+  bar.boundsMin = Vec3(-0.1f, 1.f, 0.f);
+  bar.boundsMax = Vec3(0.1f, 2.f, 0.f);
+  model->meshes.push_back(bar);
+  engine::ModelNode root, tip;
+  tip.parent = 0;
+  tip.translation = Vec3(0.f, 1.f, 0.f);
+  tip.rest = glm::translate(engine::Mat4(1.f), tip.translation);
+  model->nodes = {root, tip};
+  model->skin.joints = {0, 1};
+  model->skin.inverseBind = {engine::Mat4(1.f), glm::inverse(tip.rest)};
+  model->parts = {{0, 1, true}};
+  model->materials = {red_};
+  bar.material = 0;
+  model->meshes[0].material = 0;
+
+  GameObject* go = eng().createObject("Skinned");
+  go->transform().setPosition({0, -1.5f, 5});
+  auto* r = go->addComponent<MeshRenderer>();
+  r->model = model;
+  draw();  // the rest pose: the bar stands up the middle
+  EXPECT_TRUE(showsColour(at(32, 32 - 2), kRed));
+
+  auto pose = std::make_shared<engine::ModelPose>(model);
+  pose->rotation(1) = engine::math::angleAxis(90.f, Vec3(0.f, 0.f, 1.f));
+  pose->update();
+  r->pose = pose;
+  draw();
+  // Where the CPU puts the bar's middle, on the screen.
+  const Vec3 middle = pose->skin(bar.vertices[0]) * 0.5f + pose->skin(bar.vertices[2]) * 0.5f;
+  const engine::Mat4 vp = camera_->projectionMatrix() * camera_->viewMatrix();
+  const engine::Vec4 clip = vp * engine::Vec4(go->transform().localToWorld() * engine::Vec4(middle, 1.f));
+  const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 64.f);
+  const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 64.f);
+  EXPECT_NEAR(std::fabs(middle.x), 0.5f, 1e-4f);  // swung out sideways
+  EXPECT_TRUE(showsColour(at(x, y), kRed)) << "at " << x << ", " << y;
+  EXPECT_TRUE(isBackground(at(32, 32 - 2)));
 }
 
 TEST_F(SceneRendererTest, WithoutACameraTheScreenIsClearedToTheBackground) {
