@@ -11,6 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )
+# Content tools only (the game never needs them): krv-soundgen speaks its voice lines with
+# espeak-ng. KRV_CONTENT_TOOLS=1 tools/setup.sh installs them too.
+if [ "${KRV_CONTENT_TOOLS:-0}" = 1 ]; then PACKAGES+=(espeak-ng); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

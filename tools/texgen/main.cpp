@@ -1,6 +1,7 @@
 // krv-texgen: the gameplay scene's generated images (outfits, vehicle liveries, name signs,
-// hint pictures), the materials that use them, and the head-shot sound. Deterministic: a rerun writes the same
-// bytes, so the committed files only change when this program does.
+// hint pictures) and the materials that use them (the sounds come from krv-soundgen).
+// Deterministic: a rerun writes the same bytes, so the committed files only change when this
+// program does.
 //
 //   krv-texgen [CONTENT_DIR]     (default: the source tree's content/)
 #include <stb_image_write.h>
@@ -18,7 +19,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/VorbisWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -175,22 +175,6 @@ nlohmann::json material(const std::string& texture) {
   return {{"mainTexture", texture}, {"color", {1, 1, 1, 1}}};
 }
 
-// A short knock: a decaying noise burst over a falling low tone. A fixed generator keeps reruns identical.
-std::vector<int16_t> headShotSound(int rate) {
-  const int n = rate / 4;
-  std::vector<int16_t> out(static_cast<size_t>(n));
-  uint32_t seed = 12345;
-  for (int i = 0; i < n; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const double t = static_cast<double>(i) / rate;
-    const double noise = (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
-    const double tone = std::sin(2 * 3.14159265358979 * (180 - 300 * t) * t);
-    const double v = (0.55 * noise * std::exp(-t * 40) + 0.45 * tone * std::exp(-t * 12));
-    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 20000));
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,16 +212,6 @@ int main(int argc, char** argv) {
     json("outfit_" + std::to_string(i) + ".json", material("textures/gameplay/outfit_" + std::to_string(9 + i) + ".png"));
   json("vehicle.json", material("textures/gameplay/livery_0.png"));
   json("sign.json", material("textures/gameplay/sign_0.png"));
-  const fs::path snd = content / "sounds" / "gameplay";
-  fs::create_directories(snd, ec);
-  try {
-    const int rate = 22050;
-    engine::VorbisWriter::writeFile(snd / "headshot.ogg", 1, rate, headShotSound(rate));
-    ++files;
-  } catch (const std::exception& e) {
-    std::cerr << "krv-texgen: cannot write " << (snd / "headshot.ogg") << ": " << e.what() << '\n';
-    ok = false;
-  }
   std::cout << "krv-texgen: " << files << " files under " << content.string() << (ok ? "" : " (with errors)") << '\n';
   return ok ? 0 : 1;
 }
