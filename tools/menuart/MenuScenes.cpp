@@ -125,11 +125,22 @@ namespace {
 
 // Every menu shows the banner while it is up (the banner sits at the top centre, 50 units
 // tall: titles stay below it).
+// Every button of a menu clicks (the canvas's ClickSound).
 Json canvas(std::vector<Json> children) {
   return plain("Canvas",
                {component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}, {"matchWidthOrHeight", 1}}),
-                component("BannerAdz")},
+                component("BannerAdz"),
+                component("AudioSource", Json{{"playOnAwake", false}, {"group", 2}}),
+                component("ClickSound", Json{{"clip", asset("sounds/ui/click.ogg")}})},
                std::move(children));
+}
+
+// The menus' music loop, under the effects (the music group).
+Json music() {
+  return plain("Music", {component("AudioSource", Json{{"clip", asset("sounds/music/menu.ogg")},
+                                                       {"loop", true},
+                                                       {"playOnAwake", true},
+                                                       {"group", 1}})});
 }
 
 /// A button that plays a rewarded video through its own RewardedVideoAdz.
@@ -210,7 +221,7 @@ Json mainMenuScene() {
                                                   {"time", 5},
                                                   {"timeText", pathRef("/Canvas/TimePanel/Box/TimeText")},
                                                   {"timePanel", pathRef("/Canvas/TimePanel")}})});
-  return file({controller, canvas({background(), bg, timePanel, exitPanel, curtain("LoadingPanel", "LOADING...")})});
+  return file({controller, music(), canvas({background(), bg, timePanel, exitPanel, curtain("LoadingPanel", "LOADING...")})});
 }
 
 // ---- gun shop and vehicle shop ----
@@ -388,7 +399,7 @@ Json gunShopScene(const Catalogue& c) {
   Json models = node("Models", at({0.5f, 0.5f}, {-170, 40}, {400, 220}), {component("PanelSwitch")},
                      {include("scenes/menus/gun_models.json")});
 
-  return file({controller,
+  return file({controller, music(),
                canvas({background(), models, shop, gunPanel,
                        node("InsufficientCash", at({0.5f, 0.5f}, {0, 0}, {560, 200}), {image(kPanel)},
                             {label("Text", fillParent(20), "NOT ENOUGH COINS", 36, kWhite)}, false),
@@ -509,7 +520,7 @@ Json levelSelectionScene() {
                                  {"mode3unlockvideo", pathRef("/Canvas/ModePanel/Mode4Lock")}})});
 
   return file(
-      {modesCtl,
+      {modesCtl, music(),
        canvas({background(), node("ModePanel", fillParent(), {}, std::move(modePanel)),
                node("LevelScreen", fillParent(), {levelsCtl}, std::move(levelScreen), false),
                node("MsgBox", at({0.5f, 0.5f}, {0, 0}, {620, 200}), {image(kPanel)},
