@@ -12,10 +12,12 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
+#include "host/window/EffectRenderer.h"
 #include "host/window/MeshGeometry.h"
 
 namespace host::window {
@@ -257,6 +259,7 @@ struct SceneRenderer::Impl {
   std::vector<Batch> batches;
   std::vector<engine::Camera*> cameras;
   int drawn = 0, drawCalls = 0, shadowDrawCalls = 0;
+  std::unique_ptr<EffectRenderer> effects;
 
   explicit Impl(gl::TextureCache& t) : textures(t) {}
 
@@ -265,6 +268,7 @@ struct SceneRenderer::Impl {
     litSkinned.make("scene skinned", "#define SKINNED 1\n", kFragment);
     depth.make("scene depth", "#define DEPTH_ONLY 1\n", kDepthFragment);
     depthSkinned.make("scene depth skinned", "#define SKINNED 1\n#define DEPTH_ONLY 1\n", kDepthFragment);
+    effects = std::make_unique<EffectRenderer>();
 
     glGenBuffers(1, &instanceBuffer);
     meshes.resize(kVariants);
@@ -444,6 +448,7 @@ struct SceneRenderer::Impl {
   }
 
   void destroy() {
+    effects.reset();
     for (GpuMesh& m : meshes) freeMesh(m);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     for (Program* p : {&lit, &litSkinned, &depth, &depthSkinned})
@@ -795,13 +800,17 @@ void SceneRenderer::render(engine::Engine& engine, engine::Vec2 framebufferPixel
   d.collectModels();
   if (!d.cameras.empty()) d.gather(engine);
   const engine::Light* sun = quality.shadows ? Impl::sun(engine) : nullptr;
+  const engine::Effects& fx = engine.service<engine::Effects>();
   if (sun) d.ensureShadowMap(quality.shadowMapSize);
 
   bool first = true;
   for (engine::Camera* camera : d.cameras) {
     if (width > 0 && height > 0) camera->aspect = static_cast<float>(width) / static_cast<float>(height);
     const engine::Mat4 projection = camera->projectionMatrix();
-    const engine::Mat4 viewProjection = projection * camera->viewMatrix();
+    // A shake turns only the main camera's view, and only as it is drawn.
+    engine::Mat4 view = camera->viewMatrix();
+    if (camera->gameObject().tag() == "MainCamera") view = glm::mat4_cast(glm::inverse(fx.shakeRotation())) * view;
+    const engine::Mat4 viewProjection = projection * view;
     if (!finite(viewProjection)) continue;  // a camera moved to NaN shows nothing rather than garbage
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -833,6 +842,7 @@ void SceneRenderer::render(engine::Engine& engine, engine::Vec2 framebufferPixel
     d.cull(viewProjection, camera->transform().position(), pixelsPerUnit);
     d.upload();
     d.draw(engine, look, *camera, viewProjection, shadows ? &shadowMatrix : nullptr, shadowBias);
+    d.effects->draw(fx, *camera, viewProjection);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelPose.h"
@@ -394,6 +395,28 @@ TEST_F(SceneRendererTest, ASkinnedMeshIsDrawnWhereTheCpuSkinningPutsIt) {
   EXPECT_NEAR(std::fabs(middle.x), 0.5f, 1e-4f);  // swung out sideways
   EXPECT_TRUE(showsColour(at(x, y), kRed)) << "at " << x << ", " << y;
   EXPECT_TRUE(isBackground(at(32, 32 - 2)));
+}
+
+// The engine's effects in the view: a muzzle flash in front of a wall adds light, one behind the
+// wall is hidden by it, and a bullet hole darkens the wall once the dust has settled.
+TEST_F(SceneRendererTest, EffectsDrawOverTheWorldAndHideBehindIt) {
+  shape("Wall", {0, 0, 1}, Vec3(4.f, 4.f, 0.2f), Primitive::Box, material({0.5f, 0.5f, 0.5f, 1}));
+  engine::Effects& fx = eng().service<engine::Effects>();
+  draw();
+  const Rgb wall = centre();
+  fx.muzzleFlash({0.3f, 0, 0.6f}, {0, 0, 1});
+  fx.muzzleFlash({-0.3f, 0, 3.f}, {0, 0, 1});
+  frames(1);
+  draw();
+  // 0.3 m to the side at 0.6 m through a 60 degree view: 28 pixels right of the centre.
+  EXPECT_GT(at(32 + 28, 32).r, wall.r + 40) << "the flash in front";
+  EXPECT_TRUE(showsColour(at(32 - 6, 32), wall, 6)) << "the flash behind";
+
+  fx.impact({0, 0, 0.9f}, {0, 0, -1}, engine::Surface::Concrete);
+  seconds(1.5);
+  draw();
+  EXPECT_LT(centre().r, wall.r - 40) << "the hole";
+  EXPECT_TRUE(showsColour(at(32 + 12, 32), wall, 6)) << "the wall beside it";
 }
 
 TEST_F(SceneRendererTest, WithoutACameraTheScreenIsClearedToTheBackground) {
