@@ -14,12 +14,19 @@ namespace {
 void usage(std::ostream& o) {
   o << "usage:\n"
        "  krv [--data-dir DIR] [--scene NAME] [--script FILE] [--fullscreen] [--mute] [--stats] [--frames N]\n"
-       "                           play the game in a window (F11: fullscreen; the mouse is a finger)\n"
+       "                           play the game in a window (F11: fullscreen; the mouse is a finger,\n"
+       "                           and so is each finger on a touchscreen)\n"
        "  krv --screenshot FILE.png [--scene NAME] [--script FILE] [--frames N] [--size WxH]\n"
        "                           render N frames (default 60) offscreen and write a PNG\n"
        "  krv sim [--data-dir DIR] [--seed N] [--dt SECONDS] [--offline]\n"
        "          [--device desktop|handheld] [--memory MB] SCRIPT\n"
-       "                           run a scenario script headless (see tests/ for examples)\n";
+       "                           run a scenario script headless (see tests/ for examples)\n"
+       "\n"
+       "script fingers (docs/SIM.md): X Y are 0..1 from the bottom-left corner of the screen, y up\n"
+       "  tap X Y                  a tap through the ad overlay and the UI hit test, as a finger's\n"
+       "  touch down|move ID X Y   finger ID goes down, is dragged; touch up ID [X Y] lifts it\n"
+       "  click PATH               calls the button at PATH directly (no overlay, no hit test)\n"
+       "  e.g. krv sim tests/host/sim/tap_menu_button.krv\n";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libglm-dev nlohmann-json3-dev libsqlite3-dev libbullet-dev librecast-dev libstb-dev libtinygltf-dev
-  libglfw3-dev libopenal-dev libopenal1 libgl-dev libgl1-mesa-dri
+  libsdl2-dev libopenal-dev libopenal1 libgl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )

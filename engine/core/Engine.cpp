@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -642,6 +643,15 @@ std::vector<GameObject*> Engine::roots() const {
   std::vector<GameObject*> out = persistentRoots_;
   out.insert(out.end(), sceneRoots_.begin(), sceneRoots_.end());
   return out;
+}
+
+size_t Engine::rootIndex(const GameObject& root) const {
+  auto at = [&](const std::vector<GameObject*>& list) {
+    return static_cast<size_t>(std::find(list.begin(), list.end(), &root) - list.begin());
+  };
+  if (size_t i = at(persistentRoots_); i < persistentRoots_.size()) return i;
+  if (size_t i = at(sceneRoots_); i < sceneRoots_.size()) return persistentRoots_.size() + i;
+  return SIZE_MAX;
 }
 
 GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map) {

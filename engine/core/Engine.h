@@ -113,6 +113,9 @@ class Engine {
   std::vector<T*> findObjectsOfType() const;
   /// Root objects of the running scene: kept objects first, then the scene's own.
   std::vector<GameObject*> roots() const;
+  /// Where a root object stands in roots() without copying the list; SIZE_MAX for one that is
+  /// not a live root.
+  size_t rootIndex(const GameObject& root) const;
   /// Every live component in frame order (depth first, component order).
   const std::vector<Component*>& componentsInOrder();
 

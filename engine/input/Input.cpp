@@ -5,6 +5,7 @@
 
 #include "engine/input/TouchControl.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DrawOrder.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -27,6 +28,8 @@ Input::Input(Engine& engine) : engine_(engine) {
 }
 
 Input::~Input() { engine_.removeSystem(*this); }
+
+void Input::sceneUnloading(Engine&) { pointerCaptured_ = false; }
 
 // ---- configuration ---------------------------------------------------------------------
 
@@ -268,17 +271,23 @@ TouchControl* Input::captureOf(int touchId) const {
 
 TouchControl* Input::controlAt(Vec2 position) {
   // The control drawn on top takes the finger: the highest canvas sorting order, then the
-  // latest in the scene's order.
+  // latest in the scene's order (on one object, the later component).
   TouchControl* best = nullptr;
   int bestSort = 0;
-  for (Component* c : engine_.componentsInOrder()) {
-    auto* tc = dynamic_cast<TouchControl*>(c);
-    if (!tc || !tc->isActiveAndEnabled() || std::find(controls_.begin(), controls_.end(), tc) == controls_.end()) continue;
-    if (!tc->hit(position)) continue;
+  auto later = [](const TouchControl& a, const TouchControl& b) {
+    if (&a.gameObject() != &b.gameObject()) return ui::compareSceneOrder(a.gameObject(), b.gameObject()) > 0;
+    for (auto& c : a.gameObject().components()) {
+      if (c.get() == &b) return true;
+      if (c.get() == &a) return false;
+    }
+    return false;
+  };
+  for (TouchControl* tc : controls_) {
+    if (!tc->isActiveAndEnabled() || !tc->hit(position)) continue;
     ui::RectTransform* rt = tc->rectTransform();
     ui::Canvas* canvas = rt ? rt->rootCanvas() : nullptr;
     int sort = canvas ? canvas->sortingOrder : 0;
-    if (!best || sort >= bestSort) {
+    if (!best || sort > bestSort || (sort == bestSort && later(*tc, *best))) {
       best = tc;
       bestSort = sort;
     }

@@ -37,6 +37,7 @@ class Input : public System {
   explicit Input(Engine& engine);
   ~Input() override;
   void run(Engine& engine, Phase phase) override;
+  void sceneUnloading(Engine& engine) override;
 
   /// Where the host puts the raw device state between frames.
   InputDevices& devices() { return devices_; }
@@ -51,6 +52,17 @@ class Input : public System {
   void setScriptButton(std::string_view name, bool held);
   /// A script value for both the processed and the raw axis of a name; 0 hands it back to the devices.
   void setScriptAxis(std::string_view name, float value);
+
+  // ---- the mouse pointer ----
+  /// The game asks for the pointer (mouse look while playing) or lets it go (every panel and
+  /// menu); the window host obeys between frames. Captured, the pointer is hidden and held in
+  /// the window (relative mouse mode), the mouse is no finger, and its movement reaches the
+  /// mouse:X and mouse:Y sources as the pixels moved since the last frame (y up); its buttons
+  /// stay mouse:left/right/middle. Free (the default), the left button is finger 0 for the UI
+  /// and the on-screen controls. Every scene starts with the pointer free: a scene that wants
+  /// it asks again. Headless nothing changes but the flag.
+  void setPointerCaptured(bool on) { pointerCaptured_ = on; }
+  bool pointerCaptured() const { return pointerCaptured_; }
 
   /// Replaces the bindings with those of an input.json document; problems are logged and the
   /// entry or source at fault is left out.
@@ -117,6 +129,7 @@ class Input : public System {
   std::vector<TouchSlot> slots_;
   std::vector<TouchControl*> controls_;
   std::vector<Capture> captures_;
+  bool pointerCaptured_ = false;
 };
 
 }  // namespace engine

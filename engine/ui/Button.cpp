@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/ClickSound.h"
+#include "engine/ui/TapTargets.h"
 
 namespace engine::ui {
 
@@ -11,6 +12,12 @@ KRV_REGISTER(Button, engine::Component)
 
 void Button::reflect(TypeBuilder<Button>& t) {
   t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).field("pressed", &Button::pressed);
+}
+
+void Button::onEnable() { engine().sharedValues<TapTargets>().add(*this, tapSlot_); }
+void Button::onDisable() {
+  engine().sharedValues<TapTargets>().remove(tapSlot_);
+  pressed = false;  // a finger on it no longer holds it down
 }
 
 namespace {

@@ -38,21 +38,26 @@ float Canvas::scaleFactor(Vec2 screen) const {
   return std::exp2(lw + (lh - lw) * m);
 }
 
-float Canvas::scaleFactor() const { return scaleFactor(engine().sharedValues<Shared>().screenSize); }
+Vec2 Canvas::screen() const { return engine().sharedValues<Shared>().screenSize; }
 
-Vec2 Canvas::size() const {
+float Canvas::scaleFactor() const { return scaleFactor(screen()); }
+
+Vec2 Canvas::size() const { return size(screen()); }
+
+Vec2 Canvas::size(Vec2 screen) const {
   if (renderMode == RenderMode::WorldSpace) {
     if (auto* rt = getComponent<RectTransform>()) return rt->sizeDelta;
     return referenceResolution;
   }
-  const Vec2 screen = engine().sharedValues<Shared>().screenSize;
   const float s = scaleFactor(screen);
   if (!(screen.x > 0 && screen.y > 0) || !std::isfinite(screen.x * screen.y)) return referenceResolution;
   return screen / s;
 }
 
-Rect Canvas::rect() const {
-  const Vec2 s = size();
+Rect Canvas::rect() const { return rect(screen()); }
+
+Rect Canvas::rect(Vec2 screen) const {
+  const Vec2 s = size(screen);
   Vec2 p{0.5f, 0.5f};
   if (auto* rt = getComponent<RectTransform>()) p = rt->pivot;
   return {-p.x * s.x, -p.y * s.y, s.x, s.y};

@@ -37,8 +37,13 @@ class Canvas : public Component {
   float scaleFactor() const;
   /// Canvas units: the screen divided by the scale factor, or the world-space size.
   Vec2 size() const;
+  /// The same on a screen of `screenPixels` instead of the run's screen.
+  Vec2 size(Vec2 screenPixels) const;
   /// The canvas rectangle around its pivot (the RectTransform's pivot when it has one, else the centre).
   Rect rect() const;
+  Rect rect(Vec2 screenPixels) const;
+  /// The run's screen (Shared::screenSize), which the overloads without a screen lay out for.
+  Vec2 screen() const;
 };
 
 }  // namespace engine::ui

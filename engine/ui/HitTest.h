@@ -20,8 +20,9 @@ struct UiHit {
 /// canvas later siblings (and children) draw on top; canvases with a higher sortingOrder are
 /// above lower ones; screen-space canvases are above world-space ones, which are seen through
 /// their worldCamera (else the main camera): the highest sort order, then the nearest.
-/// `screenPointNormalised` runs 0..1 from the screen's lower-left corner (y up). The canvases
-/// lay out for `screenSizePixels`, which becomes the screen size of the run (Canvas::Shared).
+/// `screenPointNormalised` runs 0..1 from the screen's lower-left corner (y up); the canvases
+/// are laid out for a screen of `screenSizePixels`. Changes nothing (the run's screen size
+/// included) and, once warm, allocates nothing: it looks only at the listed tap targets.
 UiHit hitTest(Engine& engine, Vec2 screenPointNormalised, Vec2 screenSizePixels);
 
 }  // namespace engine::ui

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
+#include "engine/ui/TapTargets.h"
+
 namespace engine::ui {
 
 KRV_REGISTER(Image, engine::Component)
@@ -21,5 +24,9 @@ void Image::reflect(TypeBuilder<Image>& t) {
 float Image::fillAmount() const { return std::isnan(fillAmount_) ? 0.f : math::clamp01(fillAmount_); }
 
 void Image::setFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.f : math::clamp01(amount); }
+
+// Listed whatever raycastTarget says: a scene may flip it at any time, the hit test reads it then.
+void Image::onEnable() { engine().sharedValues<TapTargets>().add(*this, tapSlot_); }
+void Image::onDisable() { engine().sharedValues<TapTargets>().remove(tapSlot_); }
 
 }  // namespace engine::ui

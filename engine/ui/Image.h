@@ -32,8 +32,13 @@ class Image : public Component {
   float fillAmount() const;
   void setFillAmount(float amount);
 
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
  private:
   float fillAmount_ = 1.f;  // fraction 0..1
+  size_t tapSlot_ = static_cast<size_t>(-1);  // in TapTargets while active
 };
 
 }  // namespace engine::ui

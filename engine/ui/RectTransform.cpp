@@ -35,17 +35,17 @@ Frame parentFrame(const GameObject& go) {
   return {};
 }
 
-Rect frameRect(const Frame& f) {
-  if (f.rect) return f.rect->rect();
-  if (f.canvas) return f.canvas->rect();
+Rect frameRect(const Frame& f, Vec2 screen) {
+  if (f.rect) return f.rect->rect(screen);
+  if (f.canvas) return f.canvas->rect(screen);
   return {};
 }
 
 Mat4 pivotToLowerLeft(const Rect& r) { return glm::translate(Mat4(1.f), Vec3(-r.x, -r.y, 0.f)); }
 
-Mat4 frameToCanvas(const Frame& f) {
-  if (f.rect) return f.rect->toCanvas();
-  if (f.canvas) return pivotToLowerLeft(f.canvas->rect());
+Mat4 frameToCanvas(const Frame& f, Vec2 screen) {
+  if (f.rect) return f.rect->toCanvas(screen);
+  if (f.canvas) return pivotToLowerLeft(f.canvas->rect(screen));
   return Mat4(1.f);
 }
 
@@ -65,16 +65,22 @@ Canvas* RectTransform::rootCanvas() const {
   return top;
 }
 
-Rect RectTransform::rect() const {
-  if (const Canvas* c = ownRootCanvas(*this)) return c->rect();
-  const Rect p = frameRect(parentFrame(gameObject()));
+Vec2 RectTransform::runScreen() const { return engine().sharedValues<Canvas::Shared>().screenSize; }
+
+Rect RectTransform::rect() const { return rect(runScreen()); }
+
+Rect RectTransform::rect(Vec2 screen) const {
+  if (const Canvas* c = ownRootCanvas(*this)) return c->rect(screen);
+  const Rect p = frameRect(parentFrame(gameObject()), screen);
   const Vec2 size = (anchorMax - anchorMin) * p.size() + sizeDelta;
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-Vec2 RectTransform::pivotInParent() const {
+Vec2 RectTransform::pivotInParent() const { return pivotInParent(runScreen()); }
+
+Vec2 RectTransform::pivotInParent(Vec2 screen) const {
   if (ownRootCanvas(*this)) return {0.f, 0.f};
-  const Rect p = frameRect(parentFrame(gameObject()));
+  const Rect p = frameRect(parentFrame(gameObject()), screen);
   const Vec2 origin{p.x, p.y};
   const Vec2 aMin = origin + anchorMin * p.size();
   const Vec2 aMax = origin + anchorMax * p.size();
@@ -82,49 +88,56 @@ Vec2 RectTransform::pivotInParent() const {
 }
 
 Rect RectTransform::rectInParent() const {
-  const Rect own = rect();
+  const Vec2 screen = runScreen();
+  const Rect own = rect(screen);
   if (ownRootCanvas(*this)) return {0.f, 0.f, own.width, own.height};
-  const Rect p = frameRect(parentFrame(gameObject()));
-  const Vec2 at = pivotInParent();
+  const Rect p = frameRect(parentFrame(gameObject()), screen);
+  const Vec2 at = pivotInParent(screen);
   return {at.x + own.x - p.x, at.y + own.y - p.y, own.width, own.height};
 }
 
-Mat4 RectTransform::localMatrix() const {
+Mat4 RectTransform::localMatrix(Vec2 screen) const {
   const Transform& t = transform();
-  return glm::translate(Mat4(1.f), Vec3(pivotInParent(), 0.f)) * glm::mat4_cast(t.localRotation()) *
+  return glm::translate(Mat4(1.f), Vec3(pivotInParent(screen), 0.f)) * glm::mat4_cast(t.localRotation()) *
          glm::scale(Mat4(1.f), t.localScale());
 }
 
-Mat4 RectTransform::toCanvas() const {
+Mat4 RectTransform::toCanvas() const { return toCanvas(runScreen()); }
+
+Mat4 RectTransform::toCanvas(Vec2 screen) const {
   // The root canvas's own Transform places the canvas in the world; inside it the frame is flat.
-  if (const Canvas* c = ownRootCanvas(*this)) return pivotToLowerLeft(c->rect());
-  return frameToCanvas(parentFrame(gameObject())) * localMatrix();
+  if (const Canvas* c = ownRootCanvas(*this)) return pivotToLowerLeft(c->rect(screen));
+  return frameToCanvas(parentFrame(gameObject()), screen) * localMatrix(screen);
 }
 
 std::array<Vec3, 4> RectTransform::canvasCorners() const {
-  const Rect r = rect();
-  const Mat4 m = toCanvas();
+  const Vec2 screen = runScreen();
+  const Rect r = rect(screen);
+  const Mat4 m = toCanvas(screen);
   const Vec2 c[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
   std::array<Vec3, 4> out;
   for (int i = 0; i < 4; ++i) out[i] = Vec3(m * Vec4(c[i], 0.f, 1.f));
   return out;
 }
 
-Mat4 RectTransform::toWorld() const {
+Mat4 RectTransform::toWorld() const { return toWorld(runScreen()); }
+
+Mat4 RectTransform::toWorld(Vec2 screen) const {
   const Canvas* canvas = rootCanvas();
-  if (!canvas) return toCanvas();
+  if (!canvas) return toCanvas(screen);
   if (canvas->renderMode == RenderMode::WorldSpace) {
-    const Rect r = canvas->rect();
-    return canvas->transform().localToWorld() * glm::translate(Mat4(1.f), Vec3(r.x, r.y, 0.f)) * toCanvas();
+    const Rect r = canvas->rect(screen);
+    return canvas->transform().localToWorld() * glm::translate(Mat4(1.f), Vec3(r.x, r.y, 0.f)) * toCanvas(screen);
   }
-  const float s = canvas->scaleFactor();
+  const float s = canvas->scaleFactor(screen);
   // Flat on the screen: depth is dropped.
-  return glm::scale(Mat4(1.f), Vec3(s, s, 0.f)) * toCanvas();
+  return glm::scale(Mat4(1.f), Vec3(s, s, 0.f)) * toCanvas(screen);
 }
 
 std::array<Vec3, 4> RectTransform::worldCorners() const {
-  const Rect r = rect();
-  const Mat4 m = toWorld();
+  const Vec2 screen = runScreen();
+  const Rect r = rect(screen);
+  const Mat4 m = toWorld(screen);
   const Vec2 c[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
   std::array<Vec3, 4> out;
   for (int i = 0; i < 4; ++i) out[i] = Vec3(m * Vec4(c[i], 0.f, 1.f));
@@ -140,7 +153,7 @@ void RectTransform::stretch(Vec2 min, Vec2 max) {
 
 void RectTransform::setSizeWithCurrentAnchors(int axis, float size) {
   if (axis != 0 && axis != 1) return;
-  const Rect p = frameRect(parentFrame(gameObject()));
+  const Rect p = frameRect(parentFrame(gameObject()), runScreen());
   const float span = (anchorMax[axis] - anchorMin[axis]) * p.size()[axis];
   sizeDelta[axis] = size - span;
 }

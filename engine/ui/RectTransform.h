@@ -27,8 +27,12 @@ class RectTransform : public Component {
   Vec2 anchoredPosition{0.f, 0.f}; ///< UI units
   Vec2 sizeDelta{100.f, 100.f};    ///< UI units
 
+  // Every query lays out for the run's screen (Canvas::Shared::screenSize); the overloads
+  // taking `screenPixels` lay out for that screen instead and change nothing.
+
   /// This rectangle relative to its own pivot (the pivot is at 0,0), in canvas units.
   Rect rect() const;
+  Rect rect(Vec2 screenPixels) const;
   /// This rectangle in the parent rectangle's frame, origin at the parent's lower-left corner.
   Rect rectInParent() const;
   /// Where the pivot lies relative to the parent's pivot (before this object's rotation/scale).
@@ -42,6 +46,7 @@ class RectTransform : public Component {
   /// Maps this rectangle's pivot frame into the root canvas's frame (origin at the canvas's
   /// lower-left corner), through every rectangle's position, rotation and scale on the way.
   Mat4 toCanvas() const;
+  Mat4 toCanvas(Vec2 screenPixels) const;
   /// Corners in the root canvas's frame: lower-left, upper-left, upper-right, lower-right.
   std::array<Vec3, 4> canvasCorners() const;
   /// Corners as the renderer places them, in the same order: pixels (y up, z 0) on a
@@ -50,6 +55,7 @@ class RectTransform : public Component {
   std::array<Vec3, 4> worldCorners() const;
   /// Maps this rectangle's pivot frame to where worldCorners() puts it (pixels or world metres).
   Mat4 toWorld() const;
+  Mat4 toWorld(Vec2 screenPixels) const;
 
   /// Anchors from `min` to `max` with zero offsets: the rectangle fills that part of its parent.
   void stretch(Vec2 min = {0.f, 0.f}, Vec2 max = {1.f, 1.f});
@@ -57,7 +63,9 @@ class RectTransform : public Component {
   void setSizeWithCurrentAnchors(int axis, float size);
 
  private:
-  Mat4 localMatrix() const;
+  Vec2 pivotInParent(Vec2 screenPixels) const;
+  Mat4 localMatrix(Vec2 screenPixels) const;
+  Vec2 runScreen() const;
 };
 
 }  // namespace engine::ui

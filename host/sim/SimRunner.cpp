@@ -232,7 +232,10 @@ class Runner {
       if (!go) throw ScriptError("no object at " + a[1]);
       auto* button = go->getComponent<engine::ui::Button>();
       if (!button) throw ScriptError(a[1] + " is not a button");
-      button->click();  // like a tap: nothing happens on an inactive or non-interactable button
+      // The direct call, for scripts that mean the button rather than a place on the screen
+      // (`tap` goes through the ad overlay and the hit test). Like a tap, it does nothing on an
+      // inactive or non-interactable button.
+      button->click();
     } else if (cmd == "activate" || cmd == "deactivate") {
       need(a, 2, "activate PATH | deactivate PATH");
       engine::GameObject* go = e.findPath(a[1]);

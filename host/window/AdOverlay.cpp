@@ -82,35 +82,6 @@ std::string_view compose(std::array<char, 96>& buffer, std::string_view prefix, 
 
 }  // namespace
 
-Rect AdOverlay::closeArea(Vec2 fb) {
-  const float dp = dpOf(fb);
-  const float side = 72.f * dp;  // a finger-sized target around the 48 dp disc
-  return {fb.x - 40.f * dp - 0.5f * side, fb.y - 40.f * dp - 0.5f * side, side, side};
-}
-
-Rect AdOverlay::viewArea(const engine::ads::AdNetwork::AdView& view, Vec2 fb) {
-  const float dp = dpOf(fb);
-  const bool banner = view.format == AdFormat::Banner;
-  float w = (banner ? (view.widthDp > 0.f && std::isfinite(view.widthDp) ? view.widthDp : 320.f) : 300.f) * dp;
-  float h = (banner ? 50.f : 250.f) * dp;
-  w = std::min(w, fb.x);
-  h = std::min(h, fb.y);
-  // Same numbers for BannerPosition and AdViewPosition; an unknown one sits where each format usually does.
-  int pos = view.position;
-  if (pos < 0 || pos > 8) pos = banner ? 7 : 3;
-  static constexpr int kColumn[9] = {0, 1, 2, 1, 0, 2, 0, 1, 2};  // left, centre, right
-  static constexpr int kRow[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};     // top, middle, bottom
-  const float x = kColumn[pos] == 0 ? 0.f : kColumn[pos] == 1 ? 0.5f * (fb.x - w) : fb.x - w;
-  const float y = kRow[pos] == 0 ? fb.y - h : kRow[pos] == 1 ? 0.5f * (fb.y - h) : 0.f;
-  return {std::round(x), std::round(y), std::round(w), std::round(h)};
-}
-
-int AdOverlay::secondsLeft(const engine::Engine& engine, const engine::ads::AdNetwork::ShowingAd& ad) {
-  const double left = ad.duration - (engine.time().real - ad.since);
-  if (!std::isfinite(left) || left <= engine::kTimeEpsilon) return 0;
-  return static_cast<int>(std::min(std::ceil(left - engine::kTimeEpsilon), 1e6));
-}
-
 void AdOverlay::label(Painter& painter, FontAtlas& font, std::string_view text, const Rect& box, float sizePixels,
                       int alignment, Vec4 colour) {
   font.layout(text, static_cast<int>(std::lround(sizePixels)), box.width, layout_);
@@ -126,7 +97,7 @@ void AdOverlay::draw(engine::Engine& engine, Painter& painter, FontAtlas* font, 
 
   for (const auto& view : net->views()) {
     if (!view.visible() || (view.format != AdFormat::Banner && view.format != AdFormat::MRec)) continue;
-    const Rect r = viewArea(view, fb);
+    const Rect r = engine::ads::AdScreen::viewArea(view, fb);
     painter.setTexture(0);
     rounded(painter, r, 4.f * dp, 0.f, {0.94f, 0.94f, 0.96f, 1.f});
     rounded(painter, r, 4.f * dp, std::max(1.f, dp), {0.55f, 0.56f, 0.62f, 1.f});
@@ -149,7 +120,7 @@ void AdOverlay::draw(engine::Engine& engine, Painter& painter, FontAtlas* font, 
   rounded(painter, badge, 5.f * dp, 0.f, {1.f, 0.76f, 0.1f, 1.f});
 
   // The close control: a white disc with a dark cross.
-  const Rect hit = closeArea(fb);
+  const Rect hit = engine::ads::AdScreen::closeArea(fb);
   const Vec2 centre = hit.center();
   const float r = 24.f * dp, arm = 9.f * dp;
   rounded(painter, {centre.x - r, centre.y - r, 2.f * r, 2.f * r}, r, 0.f, {1.f, 1.f, 1.f, 0.92f});
@@ -157,7 +128,7 @@ void AdOverlay::draw(engine::Engine& engine, Painter& painter, FontAtlas* font, 
   bar(painter, centre + Vec2(-arm, arm), centre + Vec2(arm, -arm), 3.5f * dp, {0.1f, 0.1f, 0.12f, 1.f});
 
   if (!font) return;
-  const int left = secondsLeft(engine, *ad);
+  const int left = engine::ads::AdScreen::secondsLeft(engine, *ad);
   label(painter, *font, "Ad", badge, 15.f * dp, kMiddleCenter, {0.1f, 0.1f, 0.1f, 1.f});
   const Rect top{card.x, card.y + card.height * 0.5f, card.width, card.height * 0.3f};
   label(painter, *font, title(ad->format), top, 44.f * dp, kMiddleCenter, {1.f, 1.f, 1.f, 1.f});
@@ -168,17 +139,6 @@ void AdOverlay::draw(engine::Engine& engine, Painter& painter, FontAtlas* font, 
     const Rect low{card.x, card.y + card.height * 0.08f, card.width, card.height * 0.18f};
     label(painter, *font, "Closing now gives no reward", low, 20.f * dp, kMiddleCenter, {1.f, 0.76f, 0.1f, 1.f});
   }
-}
-
-bool AdOverlay::press(engine::Engine& engine, Vec2 pixels, Vec2 fb) {
-  auto* net = engine.findService<engine::ads::AdNetwork>();
-  const auto* ad = net ? net->showing() : nullptr;
-  if (!ad) return false;
-  if (!closeArea(fb).contains(pixels)) return true;
-  if (secondsLeft(engine, *ad) > 0) net->close();
-  else if (!net->autoClose()) net->complete();
-  // Time is up with auto-close on: the network completes it this frame; closing now would take the reward.
-  return true;
 }
 
 }  // namespace host::window

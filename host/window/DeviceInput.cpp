@@ -1,62 +1,85 @@
 #include "host/window/DeviceInput.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
+#include <algorithm>
+#include <utility>
 
 namespace host::window {
 
 using engine::Key;
 
-Key keyFromGlfw(int k) {
+Key keyFromScancode(SDL_Scancode s) {
   auto offset = [](Key first, int n) { return static_cast<Key>(static_cast<int>(first) + n); };
-  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) return offset(Key::A, k - GLFW_KEY_A);
-  if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9) return offset(Key::Digit0, k - GLFW_KEY_0);
-  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12) return offset(Key::F1, k - GLFW_KEY_F1);
-  switch (k) {
-    case GLFW_KEY_SPACE: return Key::Space;
-    case GLFW_KEY_ENTER: case GLFW_KEY_KP_ENTER: return Key::Enter;
-    case GLFW_KEY_ESCAPE: return Key::Escape;
-    case GLFW_KEY_TAB: return Key::Tab;
-    case GLFW_KEY_BACKSPACE: return Key::Backspace;
-    case GLFW_KEY_INSERT: return Key::Insert;
-    case GLFW_KEY_DELETE: return Key::Delete;
-    case GLFW_KEY_HOME: return Key::Home;
-    case GLFW_KEY_END: return Key::End;
-    case GLFW_KEY_PAGE_UP: return Key::PageUp;
-    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
-    case GLFW_KEY_UP: return Key::Up;
-    case GLFW_KEY_DOWN: return Key::Down;
-    case GLFW_KEY_LEFT: return Key::Left;
-    case GLFW_KEY_RIGHT: return Key::Right;
-    case GLFW_KEY_LEFT_SHIFT: return Key::LeftShift;
-    case GLFW_KEY_RIGHT_SHIFT: return Key::RightShift;
-    case GLFW_KEY_LEFT_CONTROL: return Key::LeftCtrl;
-    case GLFW_KEY_RIGHT_CONTROL: return Key::RightCtrl;
-    case GLFW_KEY_LEFT_ALT: return Key::LeftAlt;
-    case GLFW_KEY_RIGHT_ALT: return Key::RightAlt;
-    case GLFW_KEY_MINUS: return Key::Minus;
-    case GLFW_KEY_EQUAL: return Key::Equals;
-    case GLFW_KEY_LEFT_BRACKET: return Key::LeftBracket;
-    case GLFW_KEY_RIGHT_BRACKET: return Key::RightBracket;
-    case GLFW_KEY_SEMICOLON: return Key::Semicolon;
-    case GLFW_KEY_APOSTROPHE: return Key::Quote;
-    case GLFW_KEY_COMMA: return Key::Comma;
-    case GLFW_KEY_PERIOD: return Key::Period;
-    case GLFW_KEY_SLASH: return Key::Slash;
-    case GLFW_KEY_BACKSLASH: return Key::Backslash;
-    case GLFW_KEY_GRAVE_ACCENT: return Key::Backquote;
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return offset(Key::A, s - SDL_SCANCODE_A);
+  // SDL numbers the digit row 1..9 then 0.
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return offset(Key::Digit1, s - SDL_SCANCODE_1);
+  if (s == SDL_SCANCODE_0) return Key::Digit0;
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return offset(Key::F1, s - SDL_SCANCODE_F1);
+  switch (s) {
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_INSERT: return Key::Insert;
+    case SDL_SCANCODE_DELETE: return Key::Delete;
+    case SDL_SCANCODE_HOME: return Key::Home;
+    case SDL_SCANCODE_END: return Key::End;
+    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+    case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
+    case SDL_SCANCODE_LALT: return Key::LeftAlt;
+    case SDL_SCANCODE_RALT: return Key::RightAlt;
+    case SDL_SCANCODE_MINUS: return Key::Minus;
+    case SDL_SCANCODE_EQUALS: return Key::Equals;
+    case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
+    case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
+    case SDL_SCANCODE_APOSTROPHE: return Key::Quote;
+    case SDL_SCANCODE_COMMA: return Key::Comma;
+    case SDL_SCANCODE_PERIOD: return Key::Period;
+    case SDL_SCANCODE_SLASH: return Key::Slash;
+    case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
+    case SDL_SCANCODE_GRAVE: return Key::Backquote;
     default: return Key::None;
   }
 }
 
-void pollGamepad(engine::InputDevices& devices) {
+Gamepads::~Gamepads() {
+  for (SDL_GameController* c : open_) SDL_GameControllerClose(c);
+}
+
+void Gamepads::added(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (c && std::find(open_.begin(), open_.end(), c) == open_.end()) open_.push_back(c);
+}
+
+void Gamepads::removed(SDL_JoystickID instance) {
+  for (size_t i = 0; i < open_.size(); ++i)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open_[i])) == instance) {
+      SDL_GameControllerClose(open_[i]);
+      open_.erase(open_.begin() + static_cast<long>(i));
+      return;
+    }
+}
+
+void Gamepads::poll(engine::InputDevices& devices) const {
   using engine::PadAxis;
   using engine::PadButton;
-  GLFWgamepadstate state;
-  int pad = -1;
-  for (int j = GLFW_JOYSTICK_1; j <= GLFW_JOYSTICK_LAST && pad < 0; ++j)
-    if (glfwJoystickIsGamepad(j) && glfwGetGamepadState(j, &state)) pad = j;
-  if (pad < 0) {
+  SDL_GameController* pad = nullptr;
+  for (SDL_GameController* c : open_)
+    if (SDL_GameControllerGetAttached(c)) {
+      pad = c;
+      break;
+    }
+  if (!pad) {
     if (devices.padConnected()) {
       // Let go of everything so nothing stays held after the pad is unplugged.
       for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) devices.setPadButton(static_cast<PadButton>(b), false);
@@ -66,31 +89,32 @@ void pollGamepad(engine::InputDevices& devices) {
     return;
   }
   devices.setPadConnected(true);
-  static constexpr std::pair<int, PadButton> buttons[] = {
-      {GLFW_GAMEPAD_BUTTON_A, PadButton::A},
-      {GLFW_GAMEPAD_BUTTON_B, PadButton::B},
-      {GLFW_GAMEPAD_BUTTON_X, PadButton::X},
-      {GLFW_GAMEPAD_BUTTON_Y, PadButton::Y},
-      {GLFW_GAMEPAD_BUTTON_LEFT_BUMPER, PadButton::LeftBumper},
-      {GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER, PadButton::RightBumper},
-      {GLFW_GAMEPAD_BUTTON_BACK, PadButton::Back},
-      {GLFW_GAMEPAD_BUTTON_START, PadButton::Start},
-      {GLFW_GAMEPAD_BUTTON_GUIDE, PadButton::Guide},
-      {GLFW_GAMEPAD_BUTTON_LEFT_THUMB, PadButton::LeftStick},
-      {GLFW_GAMEPAD_BUTTON_RIGHT_THUMB, PadButton::RightStick},
-      {GLFW_GAMEPAD_BUTTON_DPAD_UP, PadButton::DpadUp},
-      {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, PadButton::DpadDown},
-      {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
-      {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+  static constexpr std::pair<SDL_GameControllerButton, PadButton> buttons[] = {
+      {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+      {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+      {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+      {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftBumper},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightBumper},
+      {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+      {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+      {SDL_CONTROLLER_BUTTON_GUIDE, PadButton::Guide},
+      {SDL_CONTROLLER_BUTTON_LEFTSTICK, PadButton::LeftStick},
+      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PadButton::RightStick},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
   };
-  for (auto [glfw, b] : buttons) devices.setPadButton(b, state.buttons[glfw] == GLFW_PRESS);
-  // GLFW's sticks point down for +y and its triggers rest at -1.
-  devices.setPadAxis(PadAxis::LeftStickX, state.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
-  devices.setPadAxis(PadAxis::LeftStickY, -state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);
-  devices.setPadAxis(PadAxis::RightStickX, state.axes[GLFW_GAMEPAD_AXIS_RIGHT_X]);
-  devices.setPadAxis(PadAxis::RightStickY, -state.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y]);
-  devices.setPadAxis(PadAxis::LeftTrigger, (state.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] + 1.f) * 0.5f);
-  devices.setPadAxis(PadAxis::RightTrigger, (state.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] + 1.f) * 0.5f);
+  for (auto [sdl, b] : buttons) devices.setPadButton(b, SDL_GameControllerGetButton(pad, sdl) != 0);
+  // SDL's sticks run -32768..32767 with +y down; its triggers 0..32767.
+  auto axis = [pad](SDL_GameControllerAxis a) { return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.f; };
+  devices.setPadAxis(PadAxis::LeftStickX, axis(SDL_CONTROLLER_AXIS_LEFTX));
+  devices.setPadAxis(PadAxis::LeftStickY, -axis(SDL_CONTROLLER_AXIS_LEFTY));
+  devices.setPadAxis(PadAxis::RightStickX, axis(SDL_CONTROLLER_AXIS_RIGHTX));
+  devices.setPadAxis(PadAxis::RightStickY, -axis(SDL_CONTROLLER_AXIS_RIGHTY));
+  devices.setPadAxis(PadAxis::LeftTrigger, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  devices.setPadAxis(PadAxis::RightTrigger, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
 }
 
 }  // namespace host::window

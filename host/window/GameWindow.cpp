@@ -7,14 +7,11 @@
 
 #include <stb_image_write.h>
 
-#include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
-#include "host/window/DeviceInput.h"
+#include "engine/ui/PointerRouter.h"
 #include "host/window/FrameRenderer.h"
 #include "host/window/Gl.h"
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
 namespace host::window {
 
@@ -23,56 +20,61 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kMaxStep = 0.1;          // seconds: a stall does not become one huge jump
 constexpr double kFrameCap = 1.0 / 60.0;  // seconds: the shortest frame when vsync does not hold us back
+constexpr int kMouseFinger = 0;           // the one finger a mouse has
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-GameWindow* self(GLFWwindow* w) { return static_cast<GameWindow*>(glfwGetWindowUserPointer(w)); }
 
 }  // namespace
 
 GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
   const bool offscreen = !options.screenshot.empty();
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   // No multisampling: it triples the frame cost on software renderers and the UI does not need it.
-  glfwWindowHint(GLFW_SAMPLES, 0);
-  glfwWindowHint(GLFW_VISIBLE, offscreen ? GLFW_FALSE : GLFW_TRUE);
-  window_ = glfwCreateWindow(options.width, options.height, "krv", nullptr, nullptr);
-  if (!window_) {
-    const char* why = nullptr;
-    glfwGetError(&why);
-    throw std::runtime_error(std::string("cannot open an OpenGL 3.3 window") + (why ? std::string(": ") + why : ""));
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  window_ = SDL_CreateWindow("krv", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options.width, options.height, flags);
+  if (window_) context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    const std::string why = SDL_GetError();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    throw std::runtime_error("cannot open an OpenGL 3.3 window" + (why.empty() ? std::string() : ": " + why));
   }
-  glfwMakeContextCurrent(window_);
-  glfwSwapInterval(1);
-  glfwSetWindowUserPointer(window_, this);
-  glfwSetKeyCallback(window_, &GameWindow::onKey);
-  glfwSetMouseButtonCallback(window_, &GameWindow::onMouseButton);
-  glfwSetCursorPosCallback(window_, &GameWindow::onCursor);
-  glfwSetScrollCallback(window_, &GameWindow::onScroll);
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(1);
+  SDL_StopTextInput();  // keys are keys: no input method composing text on top of the game
   renderer_ = std::make_unique<FrameRenderer>();
   if (options.fullscreen && !offscreen) toggleFullscreen();
 }
 
 GameWindow::~GameWindow() {
+  if (context_) SDL_GL_MakeCurrent(window_, context_);
   renderer_.reset();  // GL objects go while their context is still there
-  if (window_) glfwDestroyWindow(window_);
+  if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
 }
 
 engine::Vec2 GameWindow::framebufferSize() const {
   if (offscreen_.x > 0) return offscreen_;
   int w = 0, h = 0;
-  glfwGetFramebufferSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(window_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-engine::Vec2 GameWindow::normalisedCursor(double x, double y) const {
+engine::Vec2 GameWindow::normalised(int x, int y) const {
   int w = 1, h = 1;
-  glfwGetWindowSize(window_, &w, &h);
-  return {static_cast<float>(x / std::max(w, 1)), static_cast<float>(1.0 - y / std::max(h, 1))};
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(x) / static_cast<float>(std::max(w, 1)),
+          1.f - static_cast<float>(y) / static_cast<float>(std::max(h, 1))};
 }
 
 void GameWindow::step(engine::Engine& engine, double dt) {
@@ -86,18 +88,110 @@ void GameWindow::step(engine::Engine& engine, double dt) {
   }
 }
 
+void GameWindow::followCapture(engine::Engine& engine) {
+  const bool want = engine.service<engine::Input>().pointerCaptured();
+  if (want == captured_) return;
+  // Captured, the mouse stops being a finger: a press it holds ends without a click.
+  if (want) engine.service<engine::ui::PointerRouter>().fingerCancel(kMouseFinger);
+  SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+  captured_ = want;
+}
+
+bool GameWindow::pumpEvents(engine::Engine& engine) {
+  followCapture(engine);
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) handle(engine, ev);
+  // A binding run by a click may have asked for the pointer already.
+  followCapture(engine);
+  gamepads_.poll(engine.service<engine::Input>().devices());
+  return !closing_;
+}
+
+int GameWindow::fingerSlot(SDL_TouchID touch, SDL_FingerID finger, bool make) {
+  for (const FingerSlot& f : fingers_)
+    if (f.touch == touch && f.finger == finger) return f.id;
+  if (!make) return -1;
+  // SDL's finger ids are arbitrary 64-bit numbers; the router gets the smallest free one from 1.
+  int id = 1;
+  while (std::any_of(fingers_.begin(), fingers_.end(), [id](const FingerSlot& f) { return f.id == id; })) ++id;
+  fingers_.push_back({touch, finger, id});
+  return id;
+}
+
+void GameWindow::handle(engine::Engine& engine, const SDL_Event& ev) {
+  engine::InputDevices& devices = engine.service<engine::Input>().devices();
+  engine::ui::PointerRouter& router = engine.service<engine::ui::PointerRouter>();
+  const engine::Vec2 fb = framebufferSize();
+  switch (ev.type) {
+    case SDL_QUIT: closing_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (ev.key.repeat) break;
+      const bool down = ev.type == SDL_KEYDOWN;
+      if (ev.key.keysym.scancode == SDL_SCANCODE_F11 && down) toggleFullscreen();
+      engine::Key k = keyFromScancode(ev.key.keysym.scancode);
+      if (k != engine::Key::None) devices.setKey(k, down);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // SDL's copy of a finger
+      const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+      const Uint8 b = ev.button.button;
+      if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) break;
+      devices.setMouseButton(b == SDL_BUTTON_RIGHT    ? engine::MouseButton::Right
+                             : b == SDL_BUTTON_MIDDLE ? engine::MouseButton::Middle
+                                                      : engine::MouseButton::Left,
+                             down);
+      if (b != SDL_BUTTON_LEFT || captured_) break;
+      const engine::Vec2 n = normalised(ev.button.x, ev.button.y);
+      if (down) router.fingerDown(kMouseFinger, n, fb);
+      else router.fingerUp(kMouseFinger, n, fb);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+      devices.addMouseDelta({static_cast<float>(ev.motion.xrel), static_cast<float>(-ev.motion.yrel)});
+      if (!captured_) router.fingerMove(kMouseFinger, normalised(ev.motion.x, ev.motion.y), fb);
+      break;
+    case SDL_MOUSEWHEEL:
+      if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+      devices.addScroll(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.preciseY : ev.wheel.preciseY);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // SDL's copy of the mouse
+      // Fingers arrive normalised to the window, from its top-left corner.
+      const engine::Vec2 n{ev.tfinger.x, 1.f - ev.tfinger.y};
+      const int id = fingerSlot(ev.tfinger.touchId, ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+      if (id < 0) break;  // a finger that went down before the window saw it
+      if (ev.type == SDL_FINGERDOWN) router.fingerDown(id, n, fb);
+      else if (ev.type == SDL_FINGERMOTION) router.fingerMove(id, n, fb);
+      else {
+        router.fingerUp(id, n, fb);
+        std::erase_if(fingers_, [id](const FingerSlot& f) { return f.id == id; });
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED: gamepads_.added(ev.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: gamepads_.removed(ev.cdevice.which); break;
+    default: break;
+  }
+}
+
 void GameWindow::play(engine::Engine& engine) {
-  engine_ = &engine;
   const auto cap = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap));
   Clock::time_point previous = Clock::now(), deadline = previous;
   bool first = true;
   int frames = 0;
-  while (!glfwWindowShouldClose(window_) && !engine.device().quitRequested() &&
-         (options_.frames < 0 || frames < options_.frames)) {
+  while (!engine.device().quitRequested() && (options_.frames < 0 || frames < options_.frames)) {
     const Clock::time_point start = Clock::now();
     const double interval = first ? 0.0 : seconds(start - previous);
-    glfwPollEvents();
-    pollGamepad(engine.service<engine::Input>().devices());
+    if (!pumpEvents(engine)) break;
     step(engine, first ? kFrameCap : std::min(interval, kMaxStep));
     engine::Vec2 fb = framebufferSize();
     double work = 0;
@@ -107,7 +201,7 @@ void GameWindow::play(engine::Engine& engine) {
       // Measured, a frame's work ends when its pixels are done, not when vsync lets the swap go.
       if (options_.stats) glFinish();
       work = seconds(Clock::now() - start);
-      glfwSwapBuffers(window_);
+      SDL_GL_SwapWindow(window_);
     } else {
       work = seconds(Clock::now() - start);
     }
@@ -122,7 +216,6 @@ void GameWindow::play(engine::Engine& engine) {
     if (deadline < now) deadline = now;
     else std::this_thread::sleep_until(deadline);
   }
-  engine_ = nullptr;
 }
 
 bool GameWindow::screenshot(engine::Engine& engine, std::string& error) {
@@ -169,62 +262,9 @@ bool GameWindow::screenshot(engine::Engine& engine, std::string& error) {
 }
 
 void GameWindow::toggleFullscreen() {
-  if (glfwGetWindowMonitor(window_)) {
-    glfwSetWindowMonitor(window_, nullptr, windowedX_, windowedY_, windowedW_, windowedH_, GLFW_DONT_CARE);
-    return;
-  }
-  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
-  if (!mode) return;
-  glfwGetWindowPos(window_, &windowedX_, &windowedY_);
-  glfwGetWindowSize(window_, &windowedW_, &windowedH_);
-  glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
-}
-
-void GameWindow::onKey(GLFWwindow* w, int key, int, int action, int) {
-  GameWindow* g = self(w);
-  if (!g || !g->engine_ || action == GLFW_REPEAT) return;
-  if (key == GLFW_KEY_F11 && action == GLFW_PRESS) g->toggleFullscreen();
-  engine::Key k = keyFromGlfw(key);
-  if (k != engine::Key::None) g->engine_->service<engine::Input>().devices().setKey(k, action == GLFW_PRESS);
-}
-
-void GameWindow::onMouseButton(GLFWwindow* w, int button, int action, int) {
-  GameWindow* g = self(w);
-  if (!g || !g->engine_) return;
-  engine::Engine& engine = *g->engine_;
-  engine::MouseButton b = button == GLFW_MOUSE_BUTTON_RIGHT    ? engine::MouseButton::Right
-                          : button == GLFW_MOUSE_BUTTON_MIDDLE ? engine::MouseButton::Middle
-                                                               : engine::MouseButton::Left;
-  if (button > GLFW_MOUSE_BUTTON_MIDDLE) return;
-  engine.service<engine::Input>().devices().setMouseButton(b, action == GLFW_PRESS);
-  if (b != engine::MouseButton::Left) return;
-  double x = 0, y = 0;
-  glfwGetCursorPos(w, &x, &y);
-  engine::Vec2 n = g->normalisedCursor(x, y), fb = g->framebufferSize();
-  if (action == GLFW_PRESS) {
-    UiRenderer& ui = g->renderer_->ui();
-    g->pointer_.press(engine, n, fb, [&](engine::Vec2 px) { return ui.adOverlayPress(engine, px, fb); });
-  } else {
-    g->pointer_.release(engine, n, fb);
-  }
-}
-
-void GameWindow::onCursor(GLFWwindow* w, double x, double y) {
-  GameWindow* g = self(w);
-  if (!g || !g->engine_) return;
-  if (g->haveCursor_)
-    g->engine_->service<engine::Input>().devices().addMouseDelta(
-        {static_cast<float>(x - g->lastCursorX_), static_cast<float>(g->lastCursorY_ - y)});
-  g->lastCursorX_ = x;
-  g->lastCursorY_ = y;
-  g->haveCursor_ = true;
-  if (g->pointer_.down()) g->pointer_.move(*g->engine_, g->normalisedCursor(x, y), g->framebufferSize());
-}
-
-void GameWindow::onScroll(GLFWwindow* w, double, double dy) {
-  GameWindow* g = self(w);
-  if (g && g->engine_) g->engine_->service<engine::Input>().devices().addScroll(static_cast<float>(dy));
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // The desktop's own mode: no mode switch, and back to the same windowed place and size.
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 }  // namespace host::window

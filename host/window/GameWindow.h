@@ -1,15 +1,26 @@
 #pragma once
-// The game in a GLFW window: the frame loop, the window's input, fullscreen, the frame cap;
-// or, without showing a window, a few frames rendered into a picture.
+// The game in an SDL window with an OpenGL 3.3 core context: the frame loop, the window's
+// input, fullscreen, the frame cap; or, without showing a window, a few frames rendered into
+// a picture.
+//
+// Input: SDL's events become the engine's neutral ones between frames. Touchscreen fingers
+// and the mouse's left button (finger 0, on screens without touch as on those with it) go to
+// the engine's pointer router; keys, mouse buttons, movement and wheel, and gamepads (SDL's
+// game-controller mapping) go to the input layer's devices. SDL's own copies of one into the
+// other (mouse events made from touches, touches made from the mouse) are ignored. While the
+// game captures the pointer (Input::setPointerCaptured) the window is in relative mouse mode
+// and the mouse is no finger.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
 
 #include "engine/core/Engine.h"
+#include "host/window/DeviceInput.h"
 #include "host/window/FrameStats.h"
-#include "host/window/PointerRouter.h"
 #include "host/window/WindowOptions.h"
-
-struct GLFWwindow;
 
 namespace host::window {
 
@@ -18,7 +29,7 @@ class FrameRenderer;
 class GameWindow {
  public:
   /// Opens the window (hidden for a screenshot) with a GL 3.3 core context; throws
-  /// std::runtime_error when the display cannot give one.
+  /// std::runtime_error when the display cannot give one. SDL's video must be initialised.
   explicit GameWindow(const WindowOptions& options);
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
@@ -32,27 +43,38 @@ class GameWindow {
 
   /// Runs one frame of the game at `dt` seconds without drawing (scripts run through this).
   void step(engine::Engine& engine, double dt);
+  /// Takes every waiting SDL event into `engine` (what a played frame does first), and
+  /// follows the game's pointer capture. False once the window was asked to close.
+  bool pumpEvents(engine::Engine& engine);
+  /// The window's own handling of one event.
+  void handle(engine::Engine& engine, const SDL_Event& event);
+
   const FrameStats& stats() const { return stats_; }
+  SDL_Window* sdlWindow() const { return window_; }
+  /// Pixels of what is drawn into: the window's framebuffer, or the screenshot's.
+  engine::Vec2 framebufferSize() const;
 
  private:
   void toggleFullscreen();
-  engine::Vec2 framebufferSize() const;
-  engine::Vec2 normalisedCursor(double x, double y) const;
-  static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
-  static void onMouseButton(GLFWwindow* w, int button, int action, int mods);
-  static void onCursor(GLFWwindow* w, double x, double y);
-  static void onScroll(GLFWwindow* w, double dx, double dy);
+  void followCapture(engine::Engine& engine);
+  engine::Vec2 normalised(int x, int y) const;
+  int fingerSlot(SDL_TouchID touch, SDL_FingerID finger, bool make);
 
   WindowOptions options_;
-  GLFWwindow* window_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
   std::unique_ptr<FrameRenderer> renderer_;
-  engine::Engine* engine_ = nullptr;  // while playing, for the callbacks
-  PointerRouter pointer_;
+  Gamepads gamepads_;
   FrameStats stats_;
   engine::Vec2 offscreen_{0.f};  // pixels of the screenshot's framebuffer; 0: the window's own
-  double lastCursorX_ = 0, lastCursorY_ = 0;
-  bool haveCursor_ = false;
-  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
+  bool closing_ = false;
+  bool captured_ = false;  // relative mouse mode is on
+  struct FingerSlot {
+    SDL_TouchID touch;
+    SDL_FingerID finger;
+    int id;  // the router's finger id: 1 and up (0 is the mouse)
+  };
+  std::vector<FingerSlot> fingers_;
 };
 
 }  // namespace host::window

@@ -618,11 +618,6 @@ void UiRenderer::drawScreen(engine::Engine& engine, engine::Vec2 fb) {
   s.painter.end();
 }
 
-bool UiRenderer::adOverlayPress(engine::Engine& engine, engine::Vec2 pixels, engine::Vec2 fb) {
-  if (!usableSize(fb)) return false;
-  return impl_->ads.press(engine, pixels, fb);
-}
-
 void UiRenderer::setMessage(std::string line) {
   // One line: the first line of what was given.
   if (auto nl = line.find('\n'); nl != std::string::npos) line.resize(nl);

@@ -27,11 +27,6 @@ class UiRenderer {
   /// Everything on the screen plane, for a framebuffer of `framebufferPixels` (width, height).
   void drawScreen(engine::Engine& engine, engine::Vec2 framebufferPixels);
 
-  /// A press at `pixels` (from the lower-left corner, y up) while a full-screen ad is showing:
-  /// true when the ad overlay took it (its close control closes the ad; the rest of the card
-  /// swallows the press, so nothing under the ad is tapped).
-  bool adOverlayPress(engine::Engine& engine, engine::Vec2 pixels, engine::Vec2 framebufferPixels);
-
   /// A line shown at the top of the screen, over the game's UI (under a full-screen ad), until
   /// replaced; empty hides it. Only its first line is kept.
   void setMessage(std::string line);

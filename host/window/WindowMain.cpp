@@ -9,7 +9,7 @@
 #include "engine/store/Store.h"
 #include "host/sim/SimRunner.h"
 #include "host/window/GameWindow.h"
-#include "host/window/GlfwSession.h"
+#include "host/window/SdlSession.h"
 #include "host/window/OpenAlBackend.h"
 #include "host/window/WindowOptions.h"
 
@@ -40,8 +40,8 @@ int windowMain(const std::vector<std::string>& args) {
     std::cerr << "krv: no display to open a window on" << kNoWindow;
     return 2;
   }
-  GlfwSession glfw;
-  if (!glfw.ok) {
+  SdlSession sdl;
+  if (!sdl.ok) {
     std::cerr << "krv: cannot use the display " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") << kNoWindow;
     return 2;
   }

@@ -11,6 +11,7 @@
 #include "host/sim/SimQuery.h"
 #include "host/sim/SimRunner.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/UiPlace.h"
 
 using engine::Json;
 using engine::Vec2;
@@ -40,14 +41,7 @@ TEST_F(InputCommandsTest, TouchCommandsDriveTheOnScreenControls) {
   hud->addComponent<engine::ui::RectTransform>();
   auto* canvas = hud->addComponent<engine::ui::Canvas>();
   canvas->referenceResolution = {1000, 1000};
-  auto place = [&](const char* name, Vec2 centre) {
-    auto* go = eng().createObject(name, &hud->transform());
-    auto* rt = go->addComponent<engine::ui::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = centre;
-    rt->sizeDelta = {200, 200};
-    return go;
-  };
+  auto place = [&](const char* name, Vec2 centre) { return krv::test::placeRect(eng(), name, *hud, centre, {200, 200}); };
   place("Stick", {200, 200})->addComponent<engine::TouchJoystick>();
   place("Fire", {800, 200})->addComponent<engine::TouchButton>()->control = "Fire";
 
@@ -65,6 +59,27 @@ TEST_F(InputCommandsTest, TouchCommandsDriveTheOnScreenControls) {
   run("touch up 2");
   frames(1);
   EXPECT_EQ(query("input.Fire.up"), true);
+}
+
+TEST_F(InputCommandsTest, ATapTakesAFingerThatIsNotDown) {
+  eng().service<engine::Input>().configure(Json::parse(R"({"inputs": [{"name": "Fire", "positive": ["touch:Fire"]}]})"));
+  auto* hud = eng().createObject("HUD");
+  hud->addComponent<engine::ui::RectTransform>();
+  hud->addComponent<engine::ui::Canvas>();
+  auto* fire = eng().createObject("Fire", &hud->transform());
+  fire->addComponent<engine::ui::RectTransform>()->sizeDelta = {400, 400};
+  fire->addComponent<engine::TouchButton>()->control = "Fire";
+  run("touch down 0 0.5 0.5");
+  run("touch down 1 0.5 0.5");
+  run("tap 0.1 0.1");
+  frames(1);
+  EXPECT_EQ(query("input.Fire"), true);
+  run("touch up 0");
+  frames(1);
+  EXPECT_EQ(query("input.Fire"), true) << "finger 1 still holds it: the tap did not take it";
+  run("touch up 1");
+  frames(1);
+  EXPECT_EQ(query("input.Fire"), false);
 }
 
 TEST_F(InputCommandsTest, BadLinesAreRefusedWithTheReason) {
@@ -87,6 +102,10 @@ TEST_F(InputCommandsTest, BadLinesAreRefusedWithTheReason) {
       {"touch move 7 0.5 0.5", "finger 7 is not down"},
       {"touch up 7", "finger 7 is not down"},
       {"touch tap 1", "touch: expected"},
+      {"touch up 3 0.5", "touch: expected"},
+      {"tap 0.5", "tap: expected"},
+      {"tap 0.5 0.5 0.5", "tap: expected"},
+      {"tap 2 0.5", "tap: X is a normalised screen coordinate"},
   };
   for (const Case& c : cases) {
     try {

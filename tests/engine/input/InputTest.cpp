@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/UiPlace.h"
 
 using engine::Input;
 using engine::Json;
@@ -33,12 +34,7 @@ class InputTest : public krv::test::EngineFixture {
   /// A control's rectangle anchored at the canvas's lower-left corner, centred at `centre` (canvas units).
   template <class T>
   T* control(const char* name, Vec2 centre, Vec2 size) {
-    auto* go = eng().createObject(name, &canvas->transform());
-    auto* rt = go->addComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = centre;
-    rt->sizeDelta = size;
-    return go->addComponent<T>();
+    return krv::test::placeRect(eng(), name, *canvas, centre, size)->addComponent<T>();
   }
   static Vec2 screen(Vec2 canvasPoint) { return canvasPoint / Vec2(1280, 720); }
 
@@ -304,6 +300,46 @@ TEST_F(InputTest, TouchGoesToTheTopmostControlAndDisabledControlsLetGo) {
   jump->setEnabled(true);
   frames(1);
   EXPECT_FALSE(in().button("Jump")) << "the finger it lost does not come back";
+}
+
+TEST_F(InputTest, TheControlOnTopByCanvasOrderAndSceneOrderTakesTheFinger) {
+  bind(R"({"inputs": [{"name": "Fire", "positive": ["touch:Fire"]}, {"name": "Jump", "positive": ["touch:Jump"]},
+                      {"name": "Pause", "positive": ["touch:Pause"]}]})");
+  makeCanvas();
+  auto* jump = control<engine::TouchButton>("Jump", {640, 360}, {100, 100});
+  jump->control = "Jump";
+  control<engine::TouchButton>("Fire", {640, 360}, {200, 200})->control = "Fire";
+  auto tap = [&](int id) {
+    dev().touchDown(id, screen({640, 360}));
+    frames(1);
+    std::string held = in().button("Fire") ? "Fire" : in().button("Jump") ? "Jump" : in().button("Pause") ? "Pause" : "";
+    dev().touchUp(id);
+    frames(1);
+    return held;
+  };
+  EXPECT_EQ(tap(1), "Fire") << "the later sibling";
+  jump->transform().setSiblingIndex(1);
+  EXPECT_EQ(tap(2), "Jump") << "moved after Fire, drawn over it";
+  // A canvas made later but sorted lower lies under; sorted higher it lies over.
+  auto* lower = eng().createObject("Lower");
+  lower->addComponent<RectTransform>();
+  auto* lowerCanvas = lower->addComponent<Canvas>();
+  lowerCanvas->sortingOrder = -1;
+  auto* pause = eng().createObject("Pause", &lower->transform());
+  pause->addComponent<RectTransform>()->sizeDelta = {300, 300};
+  pause->addComponent<engine::TouchButton>()->control = "Pause";
+  EXPECT_EQ(tap(3), "Jump");
+  lowerCanvas->sortingOrder = 1;
+  EXPECT_EQ(tap(4), "Pause");
+}
+
+TEST_F(InputTest, EverySceneStartsWithThePointerFree) {
+  in().setPointerCaptured(true);
+  frames(2);
+  EXPECT_TRUE(in().pointerCaptured()) << "held from frame to frame";
+  eng().loadScene("KRV_MainMenu");
+  frames(1);
+  EXPECT_FALSE(in().pointerCaptured());
 }
 
 TEST_F(InputTest, LookAreaTurnsThisFramesDragIntoLookAxes) {

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/UiPlace.h"
 
 using engine::Vec2;
 
@@ -20,14 +21,7 @@ TEST_F(SteadyInputTest, InputFramesAllocateNothing) {
   auto* hud = eng().createObject("HUD");
   hud->addComponent<engine::ui::RectTransform>();
   hud->addComponent<engine::ui::Canvas>();
-  auto place = [&](const char* name, Vec2 centre, Vec2 size) {
-    auto* go = eng().createObject(name, &hud->transform());
-    auto* rt = go->addComponent<engine::ui::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = centre;
-    rt->sizeDelta = size;
-    return go;
-  };
+  auto place = [&](const char* name, Vec2 centre, Vec2 size) { return krv::test::placeRect(eng(), name, *hud, centre, size); };
   place("Stick", {200, 200}, {200, 200})->addComponent<engine::TouchJoystick>();
   place("Look", {900, 400}, {600, 600})->addComponent<engine::TouchLookArea>();
   place("Fire", {1200, 100}, {100, 100})->addComponent<engine::TouchButton>()->control = "Fire";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/ui/Button.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::GameObject;
@@ -110,6 +112,58 @@ TEST_F(UiHitTest, FollowsTheScreenShapeForAnchoredElements) {
   EXPECT_EQ(atPixel({2390, 1070}), "Corner");
   EXPECT_EQ(atPixel({1890, 1040}), "Panel") << "where the corner would be on a 16:9 screen";
   EXPECT_EQ(atPixel({1200, 540}), "Play") << "the centre stays the centre";
+  EXPECT_EQ(eng().sharedValues<Canvas::Shared>().screenSize, Vec2(1280, 720))
+      << "the screen a test is asked about is not the run's screen";
+  EXPECT_EQ(eng().findPath("/Front/Corner")->getComponent<RectTransform>()->worldCorners()[2], engine::Vec3(1280, 720, 0))
+      << "the layout of the run stays on its own screen";
+}
+
+TEST_F(UiHitTest, FollowsChangesToTheHierarchyAndTheTargets) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Vec2 at;
+    const char* object;
+  } steps[] = {
+      {"where the buttons overlap, the later sibling", [] {}, {720, 360}, "Quit"},
+      {"Quit moved before Play", [&] { eng().findPath("/Back/Panel/Quit")->transform().setSiblingIndex(0); }, {720, 360}, "Play"},
+      {"Play no longer a raycast target: its button still takes the tap",
+       [&] { eng().findPath("/Back/Panel/Play")->getComponent<Image>()->raycastTarget = false; }, {720, 360}, "Play"},
+      {"Play's button off as well", [&] { eng().findPath("/Back/Panel/Play")->getComponent<Button>()->setEnabled(false); },
+       {720, 360}, "Quit"},
+      {"an element made later lies over the rest",
+       [&] { element("Toast", eng().findPath("/Back"), {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {600, 100}); }, {720, 360},
+       "Toast"},
+      {"Quit moved onto the front canvas", [&] { eng().findPath("/Back/Panel/Quit")->transform().setParent(&eng().findPath("/Front")->transform(), false); },
+       {790, 360}, "Quit"},
+      {"the toast destroyed", [&] { eng().destroy(eng().findPath("/Back/Toast")); }, {600, 360}, "Panel"},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    frames(1);
+    EXPECT_EQ(hitName(s.at, {1280, 720}), s.object) << s.what;
+  }
+}
+
+TEST_F(UiHitTest, OfTwoCanvasesWithOneSortOrderTheLaterInTheSceneIsOnTop) {
+  GameObject* later = canvas("Later", 0);
+  element("Sheet", later, {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  EXPECT_EQ(hitName({600, 360}, {1280, 720}), "Sheet");
+  later->getComponent<Canvas>()->sortingOrder = -1;
+  EXPECT_EQ(hitName({600, 360}, {1280, 720}), "Play");
+}
+
+TEST_F(UiHitTest, DraggingOverTheUiAllocatesNothing) {
+  const Vec2 screen(1560, 720);
+  engine::ui::hitTest(eng(), {0.5f, 0.5f}, screen);  // warm
+  krv::test::AllocationCounter counter;
+  int onPlay = 0;
+  for (int i = 0; i < 200; ++i) {
+    const auto hit = engine::ui::hitTest(eng(), {0.3f + 0.002f * static_cast<float>(i), 0.5f}, screen);
+    onPlay += hit.button && hit.button->gameObject().name() == "Play";
+  }
+  EXPECT_EQ(counter.count(), 0);
+  EXPECT_GT(onPlay, 0) << "the drag did cross the button";
 }
 
 TEST_F(UiHitTest, UnusableInputHitsNothing) {

@@ -15,7 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "host/window/AdOverlay.h"
+#include "engine/ads/AdScreen.h"
 #include "host/window/UiRenderer.h"
 #include "tests/host/window/TestDisplay.h"
 #include "tests/support/EngineFixture.h"
@@ -28,7 +28,7 @@ using engine::ads::AdNetwork;
 using engine::ads::AdsSdk;
 using engine::ads::AdViewPosition;
 using engine::ads::BannerPosition;
-using host::window::AdOverlay;
+using engine::ads::AdScreen;
 
 namespace {
 
@@ -88,7 +88,7 @@ class AdOverlayTest : public krv::test::EngineFixture {
     auto p = at(x, y);
     return p[0] > 200 && p[1] < 40 && p[2] < 40;
   }
-  Vec2 closeCentre() const { return AdOverlay::closeArea(kScreen).center(); }
+  Vec2 closeCentre() const { return AdScreen::closeArea(kScreen).center(); }
 
   std::unique_ptr<host::window::gl::TextureCache> textures_;
   std::unique_ptr<host::window::UiRenderer> ui_;
@@ -98,7 +98,7 @@ class AdOverlayTest : public krv::test::EngineFixture {
 
 TEST_F(AdOverlayTest, AnInterstitialCoversTheGameAndOnlyItsCloseControlEndsIt) {
   listen(AdFormat::Interstitial);
-  EXPECT_FALSE(ui_->adOverlayPress(eng(), {320.f, 180.f}, kScreen)) << "no ad: the press goes to the game";
+  EXPECT_FALSE(AdScreen::press(eng(), {320.f, 180.f}, kScreen)) << "no ad: the press goes to the game";
   ui_->setMessage("a scene failed to load");  // the ad covers the message strip too
   showReady(AdFormat::Interstitial);
   draw();
@@ -112,12 +112,12 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheGameAndOnlyItsCloseControlEndsIt) {
   EXPECT_GT(at(static_cast<int>(c.x) + 8, static_cast<int>(c.y))[0], 200) << "the close control's white disc";
   EXPECT_GT(at(static_cast<int>(c.x), static_cast<int>(c.y) + 8)[0], 200) << "its upper part, where the message strip lies";
 
-  EXPECT_TRUE(ui_->adOverlayPress(eng(), {320.f, 180.f}, kScreen));
-  EXPECT_TRUE(ui_->adOverlayPress(eng(), {c.x - 60.f, c.y}, kScreen)) << "beside the close control";
+  EXPECT_TRUE(AdScreen::press(eng(), {320.f, 180.f}, kScreen));
+  EXPECT_TRUE(AdScreen::press(eng(), {c.x - 60.f, c.y}, kScreen)) << "beside the close control";
   frames(1);
   EXPECT_NE(net().showing(), nullptr) << "a press on the card is swallowed, not a close";
 
-  EXPECT_TRUE(ui_->adOverlayPress(eng(), c, kScreen));
+  EXPECT_TRUE(AdScreen::press(eng(), c, kScreen));
   EXPECT_EQ(net().showing(), nullptr);
   frames(1);
   EXPECT_EQ(heard, std::vector<AdEventKind>{AdEventKind::Hidden});
@@ -146,7 +146,7 @@ TEST_F(AdOverlayTest, ARewardedVideoRewardsOnlyWhenItRanToItsEnd) {
     showReady(AdFormat::Rewarded);
     seconds(c.watch);
     ASSERT_NE(net().showing(), nullptr);
-    EXPECT_TRUE(ui_->adOverlayPress(eng(), closeCentre(), kScreen));
+    EXPECT_TRUE(AdScreen::press(eng(), closeCentre(), kScreen));
     EXPECT_EQ(net().showing(), nullptr);
     frames(1);
     EXPECT_EQ(heard, c.expected);
@@ -165,7 +165,7 @@ TEST_F(AdOverlayTest, TheCountdownReadsTheNetworksRealClockEvenWhileTheGameIsPau
     seconds(s.wait);
     const auto* ad = net().showing();
     ASSERT_NE(ad, nullptr);
-    EXPECT_EQ(AdOverlay::secondsLeft(eng(), *ad), s.left) << "after " << eng().time().real - ad->since << " s";
+    EXPECT_EQ(AdScreen::secondsLeft(eng(), *ad), s.left) << "after " << eng().time().real - ad->since << " s";
   }
   seconds(0.3);
   EXPECT_EQ(net().showing(), nullptr) << "the network's own timer ended it";

@@ -9,10 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "host/window/Gl.h"
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
+#include "host/window/SdlSession.h"
 
 namespace krvtest {
 
@@ -34,7 +34,9 @@ bool onPath(const char* program) {
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
-  GLFWwindow* window = nullptr;
+  std::unique_ptr<host::window::SdlSession> sdl;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
   GLuint fbo = 0, color = 0, depth = 0;
 
   Xvfb() {
@@ -76,10 +78,9 @@ struct Xvfb {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   }
   ~Xvfb() {
-    if (window) glfwDestroyWindow(window);
-#if !defined(__SANITIZE_ADDRESS__)  // as host/window/GlfwSession.h explains
-    if (window) glfwTerminate();
-#endif
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    sdl.reset();
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
@@ -96,20 +97,28 @@ Xvfb& server() {
 
 const std::string& testDisplay() { return server().display; }
 
-GLFWwindow* glContext(int width, int height) {
+bool sdlVideo() {
   Xvfb& x = server();
-  if (x.display.empty()) return nullptr;
+  if (x.display.empty()) return false;
+  if (!x.sdl) x.sdl = std::make_unique<host::window::SdlSession>();
+  return x.sdl->ok;
+}
+
+SDL_Window* glContext(int width, int height) {
+  Xvfb& x = server();
+  if (!sdlVideo()) return nullptr;
   if (!x.window) {
-    if (!glfwInit()) return nullptr;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    x.window = glfwCreateWindow(width, height, "krv tests", nullptr, nullptr);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    x.window = SDL_CreateWindow("krv tests", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!x.window) return nullptr;
-    glfwMakeContextCurrent(x.window);
+    x.context = SDL_GL_CreateContext(x.window);
+    if (!x.context) return nullptr;
   }
+  // A test may have made a window of its own current since.
+  if (SDL_GL_MakeCurrent(x.window, x.context) != 0) return nullptr;
   // Tests draw into a framebuffer object: a hidden window's own pixels are not guaranteed.
   if (!x.fbo) {
     glGenFramebuffers(1, &x.fbo);

@@ -4,17 +4,20 @@
 // a desktop, in CI and over ssh.
 #include <string>
 
-struct GLFWwindow;
+struct SDL_Window;
 
 namespace krvtest {
 
 /// ":N" of the private display, or "" when Xvfb is not installed (tests then skip with the reason).
 const std::string& testDisplay();
 
+/// SDL's video on the test display, started once; false without a display.
+bool sdlVideo();
+
 /// A current OpenGL 3.3 core context (a hidden window, made once) on the test display, with a
 /// `width`×`height` framebuffer object (RGBA8, depth and stencil) bound for drawing and
 /// reading; the viewport covers it. Null without a display.
-GLFWwindow* glContext(int width, int height);
+SDL_Window* glContext(int width, int height);
 
 /// Reads the framebuffer back: RGBA rows from the top, `width`×`height`×4 bytes.
 std::string readPixels(int width, int height);
