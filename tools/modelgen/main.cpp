@@ -1,7 +1,8 @@
 // krv-modelgen: the game's models as glTF 2.0 binaries under content/models/: characters with
 // their skeleton and clips, the catalogue's guns and vehicles, the police car, parked cars and
-// street props. Low-poly and flat shaded, coloured per vertex (police outfits and the police
-// car's livery take the textures krv-texgen writes). Deterministic: a rerun writes the same bytes.
+// street props, and the scene fragments that place the props in the gameplay scene's cities.
+// Low-poly and flat shaded, coloured per vertex (police outfits and the police car's livery
+// take the textures krv-texgen writes). Deterministic: a rerun writes the same bytes.
 //
 //   krv-modelgen [CONTENT_DIR]     (default: the source tree's content/)
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "tools/modelgen/GlbWriter.h"
 #include "tools/modelgen/Guns.h"
 #include "tools/modelgen/Props.h"
+#include "tools/modelgen/Streets.h"
 #include "tools/modelgen/Vehicles.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +72,16 @@ int main(int argc, char** argv) {
       continue;
     }
     bytes += static_cast<size_t>(fs::file_size(file));
+  }
+  // Where the street props stand in each city.
+  for (int env = 1; env <= 4; ++env) {
+    const fs::path file = content / "scenes" / "gameplay" / ("props_env" + std::to_string(env) + ".json");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << streetProps(env).dump(1) << '\n';
+    if (!out) {
+      std::cerr << "krv-modelgen: cannot write " << file.string() << '\n';
+      ok = false;
+    }
   }
   std::cout << "krv-modelgen: " << models.size() << " models, " << bytes / 1024 << " KB under " << (content / "models").string()
             << (ok ? "" : " (with errors)") << '\n';
