@@ -424,6 +424,42 @@ GenModel character(const Style& s) {
   return m;
 }
 
+// First-person arms: the right hand round a gun's grip at the origin (gun along +z), its forearm
+// reaching back to the camera; the left arm a node of its own ("LeftHand"), for the weapon to
+// move to its gun's SupportHand. Sleeves take the police shirt (slot "Shirt").
+GenModel firstPersonArms() {
+  GenModel m;
+  const int body = m.addMaterial({"Body", Vec4(1.f), ""});
+  const int shirt = m.addMaterial({"Shirt", Vec4(1.f), "../../textures/gameplay/outfit_9.png"});
+  const Vec4 skin{0.86f, 0.67f, 0.52f, 1.f};
+  const Paint hand{body, skin, Uv::Point, {0.5f, 0.5f}, 0};
+  const Paint sleeve{shirt, Vec4(1.f), Uv::Point, {0.35f, 0.8f}, 0};
+  auto arm = [&](MeshBuilder& b, float side) {
+    b.box(Vec3(0.f, -0.035f, -0.005f), Vec3(0.085f, 0.1f, 0.1f), hand);                     // round the grip
+    b.box(Vec3(side * 0.03f, -0.005f, 0.035f), Vec3(0.03f, 0.03f, 0.06f), hand);              // thumb
+    b.box(Vec3(0.f, -0.1f, -0.2f), Vec3(0.09f, 0.09f, 0.3f), sleeve, engine::math::euler(-18.f, 0.f, 0.f));  // forearm
+    b.box(Vec3(0.f, -0.14f, -0.34f), Vec3(0.1f, 0.1f, 0.06f), sleeve, engine::math::euler(-18.f, 0.f, 0.f));  // cuff
+  };
+  const int root = m.addNode({"Arms", -1});
+  MeshBuilder right;
+  arm(right, -1.f);
+  m.meshes.push_back(right.primitives());
+  GenNode r{"RightHand", root};
+  r.mesh = 0;
+  m.addNode(r);
+  MeshBuilder left;
+  arm(left, 1.f);
+  m.meshes.push_back(left.primitives());
+  GenNode l{"LeftHand", root};
+  l.mesh = 1;
+  l.translation = Vec3(0.f, 0.02f, 0.3f);  // under a rifle's handguard until the weapon moves it
+  l.rotation = engine::math::euler(0.f, 0.f, -70.f);
+  m.addNode(l);
+  GenNode socket{"WeaponSocket", root};
+  m.addNode(socket);
+  return m;
+}
+
 }  // namespace
 
 const std::vector<const char*>& characterJoints() { return kJointNames; }
@@ -495,6 +531,7 @@ std::vector<NamedModel> characterModels() {
   }
   std::vector<NamedModel> out;
   for (const Style& s : styles) out.push_back({s.file, character(s)});
+  out.push_back({"characters/fp_arms.glb", firstPersonArms()});
   return out;
 }
 

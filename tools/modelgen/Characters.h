@@ -9,6 +9,8 @@
 //   clips   stand, walk, run, crouch, prone, shoot, reload, hit, death
 //
 // The rest pose stands upright on the origin, facing +z, arms hanging, 1.75 m tall.
+// characters/fp_arms.glb is the first-person view's pair of arms (not skinned): the right hand
+// round a gun's grip at the origin, the left a node of its own ("LeftHand").
 #include <vector>
 
 #include "tools/modelgen/GenModel.h"
