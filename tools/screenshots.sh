@@ -25,6 +25,12 @@ SHOTS=(
   "mode_panel|--script tools/screenshots/mode_panel.krv"
   "level_panel|--script tools/screenshots/level_panel.krv"
   "gameplay_hud|--script tools/screenshots/gameplay_hud.krv"
+  "city_1|--script tools/screenshots/city_1.krv"
+  "city_2|--script tools/screenshots/city_2.krv"
+  "city_3|--script tools/screenshots/city_3.krv"
+  "city_4|--script tools/screenshots/city_4.krv"
+  "enemy_shooting|--script tools/screenshots/enemy_shooting.krv --frames 1"
+  "dying_enemy|--script tools/screenshots/dying_enemy.krv"
 )
 for shot in "${SHOTS[@]}"; do
   name="${shot%%|*}"

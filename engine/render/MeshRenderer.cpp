@@ -10,7 +10,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
       .field("material", &MeshRenderer::material)
       .field("model", &MeshRenderer::model)
-      .field("materials", &MeshRenderer::materials);
+      .field("materials", &MeshRenderer::materials)
+      .field("castShadows", &MeshRenderer::castShadows);
 }
 
 const Material* MeshRenderer::modelMaterial(int slot) const {

@@ -35,6 +35,9 @@ class MeshRenderer : public Component {
   /// Set in code by what animates the model (its pose must be of `model`); without one, the
   /// model is drawn in its rest pose.
   std::shared_ptr<ModelPose> pose;
+  /// Drawn into the sun's shadow map. Off for what only receives shadows (the ground, a road):
+  /// the shadow pass is then spared their whole area.
+  bool castShadows = true;
 
   /// The material a model's part of material slot `slot` is drawn with (null: plain white).
   const Material* modelMaterial(int slot) const;

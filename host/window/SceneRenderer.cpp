@@ -187,6 +187,7 @@ struct Item {
   int mesh;      // index into Impl::meshes
   int coarse;    // the mesh drawn when it is small on the screen (the same for most)
   bool skinned;  // drawn by the skinning programs, its joints in palette row instance.palette
+  bool casts;    // drawn into the shadow map
   Instance instance;
   engine::Vec3 centre;  // metres, world
   float radius;         // metres: a sphere around the whole shape
@@ -486,7 +487,8 @@ struct SceneRenderer::Impl {
       const bool round = r->mesh == engine::Primitive::Sphere || r->mesh == engine::Primitive::Capsule ||
                          r->mesh == engine::Primitive::Cylinder;
       // Every shape fits the unit cube, whose corners lie sqrt(3)/2 from its centre.
-      add(world, r->material.get(), shape * 2, round ? shape * 2 + 1 : shape * 2, false, -1.f, engine::Vec3(0.f), 0.8660254f);
+      add(world, r->material.get(), shape * 2, round ? shape * 2 + 1 : shape * 2, false, -1.f, engine::Vec3(0.f), 0.8660254f,
+          r->castShadows);
     }
     variant.resize(items.size());
     distance.resize(items.size());
@@ -507,10 +509,10 @@ struct SceneRenderer::Impl {
         if (row < 0.f) row = paletteRow(pose ? pose->palette().data() : gpu.rest.data() + model.nodes.size(),
                                         model.skin.joints.size());
         // Limbs reach out of the rest pose's bounds when they move (a body lying down).
-        add(world, r.modelMaterial(mesh.material), slot, slot, true, row, centre, radius * 1.6f);
+        add(world, r.modelMaterial(mesh.material), slot, slot, true, row, centre, radius * 1.6f, r.castShadows);
       } else {
         const engine::Mat4& node = pose ? pose->world(part.node) : gpu.rest[static_cast<size_t>(part.node)];
-        add(world * node, r.modelMaterial(mesh.material), slot, slot, false, -1.f, centre, radius);
+        add(world * node, r.modelMaterial(mesh.material), slot, slot, false, -1.f, centre, radius, r.castShadows);
       }
     }
   }
@@ -537,7 +539,7 @@ struct SceneRenderer::Impl {
 
   // One item drawn with `model` (object to world); `centre` and `radius` bound it in object space.
   void add(const engine::Mat4& model, const engine::Material* material, int mesh, int coarse, bool skinned, float row,
-           const engine::Vec3& centre, float radius) {
+           const engine::Vec3& centre, float radius, bool casts) {
     const glm::mat3 basis(model);
     // A shape scaled to nothing (or moved to NaN) has nothing to show and no normals.
     if (!finite(model) || std::fabs(glm::determinant(basis)) < 1e-12f) return;
@@ -547,6 +549,7 @@ struct SceneRenderer::Impl {
     it.mesh = mesh;
     it.coarse = coarse;
     it.skinned = skinned;
+    it.casts = casts;
     std::copy_n(glm::value_ptr(model), 16, it.instance.model);
     std::copy_n(glm::value_ptr(normal), 9, it.instance.normal);
     it.instance.palette = row;
@@ -555,11 +558,13 @@ struct SceneRenderer::Impl {
     items.push_back(it);
   }
 
-  void cull(const engine::Mat4& viewProjection, const engine::Vec3& eye, float pixelsPerUnitAtOneMetre) {
+  // `casters`: only what casts shadows (the shadow pass).
+  void cull(const engine::Mat4& viewProjection, const engine::Vec3& eye, float pixelsPerUnitAtOneMetre, bool casters = false) {
     const std::array<engine::Vec4, 6> planes = frustumPlanes(viewProjection);
     order.clear();
     for (size_t i = 0; i < items.size(); ++i) {
       const Item& it = items[i];
+      if (casters && !it.casts) continue;
       bool inside = true;
       for (const engine::Vec4& p : planes)
         if (glm::dot(engine::Vec3(p), it.centre) + p.w < -it.radius) {
@@ -645,7 +650,7 @@ struct SceneRenderer::Impl {
   }
 
   void drawShadows(const engine::Mat4& sunVP, GLint screenFramebuffer) {
-    cull(sunVP, engine::Vec3(0.f), 0.f);  // everything round drawn coarse: the map is coarse anyway
+    cull(sunVP, engine::Vec3(0.f), 0.f, true);  // everything round drawn coarse: the map is coarse anyway
     upload();
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, shadowSize, shadowSize);

@@ -322,7 +322,7 @@ TEST_F(SceneRendererTest, TheSunCastsAShadowExceptAtTheLowestQuality) {
   sun->transform().setEulerAngles({60, 0, 0});
   sun->addComponent<Light>()->color = Vec4(1.f);
   shape("Ground", {0, 0, 5}, Vec3(20.f, 1.f, 20.f), Primitive::Plane, material(Vec4(1.f)));
-  shape("Box", {0, 2, 5}, Vec3(0.5f), Primitive::Box, material(Vec4(1.f)));
+  MeshRenderer* box = shape("Box", {0, 2, 5}, Vec3(0.5f), Primitive::Box, material(Vec4(1.f)));
   camera_->transform().setPosition({0, 6, 5});
   camera_->transform().setEulerAngles({90, 0, 0});
   const struct {
@@ -342,6 +342,10 @@ TEST_F(SceneRendererTest, TheSunCastsAShadowExceptAtTheLowestQuality) {
       EXPECT_EQ(renderer_->shadowDrawCallsLastFrame(), 0) << "quality " << c.quality;
     }
   }
+  // What does not cast (a ground, a road) leaves no shadow, and spares the shadow pass.
+  box->castShadows = false;
+  draw();
+  EXPECT_TRUE(showsColour(at(32, 32 - 11), {255, 255, 255}));
 }
 
 // A bar bound to the second joint of a two-joint skeleton, that joint turned 90 degrees about z:

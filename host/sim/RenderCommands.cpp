@@ -1,5 +1,8 @@
-// `krv sim` commands and queries for the short visual effects (engine/render/Effects.h), so a
-// script can show them (screenshots) and check them headless.
+// `krv sim` commands and queries for what is drawn: the graphics quality level and the short
+// visual effects (engine/render/Effects.h), so a script can show them (screenshots, frame
+// times) and check them headless.
+//
+//   quality LEVEL                                 the device's graphics quality level, 0..5
 //
 //   fx flash X Y Z DX DY DZ                       a muzzle flash at X Y Z firing along DX DY DZ
 //   fx tracer X1 Y1 Z1 X2 Y2 Z2                   a tracer from the first point to the second
@@ -7,10 +10,11 @@
 //                                                 PATH the object struck (its tag may forbid a hole)
 //   fx shake DEGREES SECONDS                      the main camera shakes
 //
-//   fx.particles  fx.tracers  fx.marks            how many of each are alive
+//   quality  fx.particles  fx.tracers  fx.marks   the level; how many of each effect are alive
 #include <cmath>
 #include <string>
 
+#include "engine/device/Device.h"
 #include "engine/render/Effects.h"
 #include "host/sim/SimCommands.h"
 
@@ -59,6 +63,18 @@ void fxCommand(SimContext& ctx, const Args& a) {
   throw ScriptError(kUsage);
 }
 
+void qualityCommand(SimContext& ctx, const Args& a) {
+  if (a.size() != 2) throw ScriptError("quality: expected 'quality LEVEL' (0..5)");
+  const double level = parseNumber(a[1], "quality");
+  if (!(level >= 0 && level <= 5) || level != std::floor(level)) throw ScriptError("quality: expected a level from 0 to 5");
+  ctx.engine.device().setQualityLevel(static_cast<int>(level));
+}
+
+std::optional<engine::Json> qualityQuery(SimContext& ctx, std::string_view q) {
+  if (q == "quality") return engine::Json(ctx.engine.device().qualityLevel());
+  return std::nullopt;
+}
+
 std::optional<engine::Json> fxQuery(SimContext& ctx, std::string_view q) {
   const engine::Effects& fx = ctx.engine.service<engine::Effects>();
   if (q == "fx.particles") return engine::Json(fx.particles().size());
@@ -67,6 +83,8 @@ std::optional<engine::Json> fxQuery(SimContext& ctx, std::string_view q) {
   return std::nullopt;
 }
 
+CommandRegistrar qualityCommandRegistrar("quality", qualityCommand);
+QueryRegistrar qualityQueryRegistrar("quality", qualityQuery);
 CommandRegistrar fxCommandRegistrar("fx", fxCommand);
 QueryRegistrar fxQueryRegistrar("fx.", fxQuery);
 
