@@ -1,6 +1,8 @@
 // Engine overhead: the frame step, routine resumes and scheduled calls.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/core/Engine.h"
 
 namespace {
@@ -75,3 +77,27 @@ static void BM_ScheduledCall(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScheduledCall)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Switching off one object of 30 components while 4,000 routines of other components wait:
+// the routine bookkeeping an NPC's deactivation pays. Only the switch off is timed; the
+// object is switched back on between iterations.
+static void BM_DeactivateObject(benchmark::State& state) {
+  engine::Engine e(quiet());
+  const int routines = static_cast<int>(state.range(0));
+  constexpr int kRunners = 100;
+  for (int i = 0; i < kRunners; ++i) {
+    auto* runner = e.createObject("runner" + std::to_string(i))->addComponent<Ticker>();
+    for (int j = 0; j < routines / kRunners; ++j) runner->startRoutine(runner->Loop());
+  }
+  auto* npc = e.createObject("npc");
+  for (int i = 0; i < 30; ++i) npc->addComponent<Ticker>();
+  e.step(1.0 / 60);
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    npc->setActive(false);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    npc->setActive(true);
+  }
+}
+BENCHMARK(BM_DeactivateObject)->Arg(4000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,17 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scheduler.h"
 
 namespace engine {
 
 KRV_REGISTER(Component, Object)
 
-Component::~Component() = default;
+Component::~Component() {
+  // The engine stops a component's routines before it goes; a component freed some other
+  // way must not leave them behind.
+  if (detail::RoutineState* s = routines_.first) s->scheduler->ownerGone(*this);
+}
 
 Transform& Component::transform() const { return go_->transform(); }
 Engine& Component::engine() const { return go_->engine(); }
@@ -25,21 +30,23 @@ void Component::invoke(std::string_view operation, double seconds) {
     log(std::string("error: ") + type().name + " has no operation " + std::string(operation) + " to schedule");
     return;
   }
-  engine().scheduleInvoke(*this, *op, seconds);
+  engine().scheduler().invoke(*this, *op, seconds);
 }
 
-void Component::cancelInvoke() { engine().cancelInvokes(*this); }
+void Component::cancelInvoke() { engine().scheduler().cancelInvokes(*this); }
 void Component::cancelInvoke(std::string_view operation) {
-  if (!operation.empty()) engine().cancelInvokes(*this, operation);
+  if (!operation.empty()) engine().scheduler().cancelInvokes(*this, operation);
 }
-bool Component::isInvoking(std::string_view operation) const { return engine().isInvoking(*this, operation); }
+bool Component::isInvoking(std::string_view operation) const {
+  return engine().scheduler().isInvoking(*this, operation);
+}
 
 RoutineHandle Component::startRoutine(Routine r, std::string_view name) {
-  return engine().startRoutine(*this, std::move(r), name);
+  return engine().scheduler().start(*this, std::move(r), name);
 }
-void Component::stopAllRoutines() { engine().stopRoutines(*this); }
+void Component::stopAllRoutines() { engine().scheduler().stop(*this); }
 void Component::stopRoutines(std::string_view name) {
-  if (!name.empty()) engine().stopRoutines(*this, name);
+  if (!name.empty()) engine().scheduler().stop(*this, name);
 }
 
 void Component::log(std::string_view line) const { engine().log().write(line); }

@@ -55,6 +55,10 @@ class Component : public Object {
  protected:
   Component() = default;
 
+  /// Runs once when the component is put on its object, before a scene or a copy assigns its
+  /// fields: the place for defaults that come from the engine (its settings), which a
+  /// constructor cannot reach.
+  virtual void attached() {}
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
@@ -68,12 +72,14 @@ class Component : public Object {
   friend class Engine;
   friend class GameObject;
   friend class Collider;
+  friend class Scheduler;
   GameObject* go_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // onEnable ran and onDisable has not
   bool destroyPending_ = false;
+  detail::RoutineList routines_;  // after the flags the frame loop reads, beside go_
 };
 
 }  // namespace engine

@@ -9,20 +9,6 @@
 namespace engine {
 
 namespace {
-thread_local Engine* tCurrent = nullptr;
-
-/// Sets the thread's current engine for the duration of a call into the engine.
-class CurrentScope {
- public:
-  explicit CurrentScope(Engine* e) : prev_(tCurrent) { tCurrent = e; }
-  ~CurrentScope() { tCurrent = prev_; }
-
- private:
-  Engine* prev_;
-};
-}  // namespace
-
-namespace {
 std::vector<EngineInstaller>& installers() {
   static std::vector<EngineInstaller> list;
   return list;
@@ -31,16 +17,8 @@ std::vector<EngineInstaller>& installers() {
 
 void registerEngineInstaller(EngineInstaller installer) { installers().push_back(installer); }
 
-Engine& Engine::current() {
-  if (!tCurrent) throw std::logic_error("no engine is running on this thread");
-  return *tCurrent;
-}
-Engine* Engine::currentOrNull() { return tCurrent; }
-
 Engine::Engine(EngineConfig config)
     : random_(config.seed), store_(std::move(config.store)), device_(std::move(config.device)) {
-  previous_ = tCurrent;
-  tCurrent = this;
   log_.setEcho(config.echoLog);
   if (!store_) store_ = makeMemoryStore();
   if (!device_) device_ = std::make_unique<Device>();
@@ -53,33 +31,23 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-  tCurrent = this;
   // Objects go first (their hooks may still talk to services), then routines, then services.
   for (GameObject* r : roots()) destroyNow(*r);
   while (!objects_.empty()) {
     Transform* top = objects_.back()->transform().root();
     destroyNow(top->gameObject());
   }
-  for (auto& r : routines_)
-    if (r->handle) {
-      r->handle.destroy();
-      r->handle = {};
-    }
-  routines_.clear();
-  invokes_.clear();
+  scheduler_.clear();
   systems_.clear();
   services_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();  // newest first
   shared_.clear();
-  tCurrent = previous_;
 }
 
 // ---- the frame -------------------------------------------------------------------------
 
 void Engine::step(double dt) {
-  CurrentScope scope(this);
   if (dt < 0) dt = 0;
-  inFrame_ = true;
   // 1 clocks
   clock_.unscaledDeltaTime = dt;
   clock_.deltaTime = dt * clock_.timeScale;
@@ -97,16 +65,15 @@ void Engine::step(double dt) {
   // 5 updates
   runUpdates(false);
   // 6 scheduled calls
-  runInvokes();
+  scheduler_.runInvokes();
   // 7 routines
-  runRoutines();
+  scheduler_.runRoutines();
   // 8 engine systems
   runPhase(Phase::Systems);
   // 9 late updates
   runUpdates(true);
   // 10 destruction, then a requested scene load
   flushDestroyed();
-  inFrame_ = false;
   if (pendingLoad_) loadPendingScene();
 }
 
@@ -136,15 +103,15 @@ void Engine::removeSystem(System& system) {
                  systems_.end());
 }
 
-void Engine::rebuildOrder() {
-  order_.clear();
-  std::vector<GameObject*> stack;
+void Engine::rebuildOrder(std::vector<Component*>& into) {
+  into.clear();
+  std::vector<GameObject*>& stack = orderStack_;
   auto visit = [&](GameObject* root) {
     stack.push_back(root);
     while (!stack.empty()) {
       GameObject* go = stack.back();
       stack.pop_back();
-      for (size_t i = 1; i < go->components_.size(); ++i) order_.push_back(go->components_[i].get());
+      for (size_t i = 1; i < go->components_.size(); ++i) into.push_back(go->components_[i].get());
       auto& ch = go->transform_->children_;
       for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
     }
@@ -155,16 +122,39 @@ void Engine::rebuildOrder() {
 }
 
 const std::vector<Component*>& Engine::componentsInOrder() {
-  if (orderDirty_) rebuildOrder();
+  if (orderDirty_) {
+    rebuildOrder(walking_ ? lookupOrder_ : order_);
+    lookupAhead_ = walking_;
+  }
+  return lookupAhead_ ? lookupOrder_ : order_;
+}
+
+const std::vector<Component*>& Engine::phaseOrder() {
+  if (orderDirty_) rebuildOrder(order_);
+  else if (lookupAhead_) order_.swap(lookupOrder_);
+  lookupAhead_ = false;
   return order_;
 }
 
+namespace {
+/// Marks a phase walking the frame's list, so look-ups made meanwhile build a list of their own.
+class Walk {
+ public:
+  explicit Walk(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Walk() { flag_ = false; }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+ private:
+  bool& flag_;
+};
+}  // namespace
+
 void Engine::runStarts() {
-  if (orderDirty_) rebuildOrder();
   // Components that appear during this phase wait for the next frame's.
-  const size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = order_[i];
+  const std::vector<Component*>& order = phaseOrder();
+  Walk walk(walking_);
+  for (Component* c : order) {
     if (c->started_ || !c->enabledNotified_ || c->destroyPending_) continue;
     if (!c->enabled_ || !c->go_->activeInHierarchy_) continue;
     c->started_ = true;
@@ -173,161 +163,20 @@ void Engine::runStarts() {
 }
 
 void Engine::runUpdates(bool late) {
-  if (orderDirty_) rebuildOrder();
-  const size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = order_[i];
+  const std::vector<Component*>& order = phaseOrder();
+  Walk walk(walking_);
+  for (Component* c : order) {
     if (!c->started_ || !c->enabled_ || !c->go_->activeInHierarchy_ || c->destroyPending_) continue;
     if (late) c->lateUpdate();
     else c->update();
   }
 }
 
-// ---- scheduling by name ------------------------------------------------------------------
-
-void Engine::scheduleInvoke(Component& c, const OpInfo& op, double seconds) {
-  invokes_.push_back({Ref<Component>(&c), &op, clock_.now + std::max(0.0, seconds), invokeSeq_++});
-}
-
-void Engine::cancelInvokes(const Component& c, std::string_view name) {
-  if (dueNow_)
-    for (auto& e : *dueNow_)
-      if (e.target.get() == &c && (name.empty() || e.op->name == name)) e.cancelled = true;
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [&](const InvokeEntry& e) {
-                                  return e.target.get() == &c && (name.empty() || e.op->name == name);
-                                }),
-                 invokes_.end());
-}
-
-bool Engine::isInvoking(const Component& c, std::string_view name) const {
-  return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
-    return e.target.get() == &c && (name.empty() || e.op->name == name);
-  });
-}
-
-void Engine::runInvokes() {
-  if (invokes_.empty()) return;
-  // Due calls move to a kept buffer (no allocation in steady state); the rest stay in place.
-  std::vector<InvokeEntry>& due = dueScratch_;
-  due.clear();
-  size_t keep = 0;
-  for (size_t i = 0; i < invokes_.size(); ++i) {
-    InvokeEntry& e = invokes_[i];
-    if (!e.target) continue;  // died with its component
-    if (e.due <= clock_.now + kTimeEpsilon) due.push_back(std::move(e));
-    else if (keep != i) invokes_[keep++] = std::move(e);
-    else ++keep;
-  }
-  invokes_.resize(keep);
-  if (due.empty()) return;
-  std::sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-  });
-  dueNow_ = &due;
-  for (size_t i = 0; i < due.size(); ++i) {
-    InvokeEntry& e = due[i];
-    Component* c = e.target.get();
-    // A call cancelled by an earlier call of this same phase no longer runs.
-    if (!c || c->destroyPending_ || e.cancelled) continue;
-    e.op->call(c, OpArg{});
-  }
-  dueNow_ = nullptr;
-  due.clear();
-}
-
 bool Engine::callOperation(Component& c, std::string_view name, const OpArg& arg, bool publicOnly) {
   const OpInfo* op = c.type().findOp(name);
   if (!op || (publicOnly && !op->isPublic)) return false;
-  CurrentScope scope(this);
   op->call(&c, arg);
   return true;
-}
-
-// ---- routines ----------------------------------------------------------------------------
-
-RoutineHandle Engine::startRoutine(Component& owner, Routine r, std::string_view name) {
-  CurrentScope scope(this);
-  Routine::Handle h = r.release();
-  if (!h) return {};
-  auto s = std::make_shared<detail::RoutineState>();
-  s->handle = h;
-  s->owner = &owner;
-  s->name = std::string(name);
-  s->id = ++routineSeq_;
-  s->selfRef = s;
-  h.promise().state = s.get();
-  routines_.push_back(s);
-  RoutineHandle handle(s);
-  resumeRoutine(s);
-  return handle;
-}
-
-void Engine::resumeRoutine(const std::shared_ptr<detail::RoutineState>& s) {
-  if (s->finished || !s->handle) return;
-  s->running = true;
-  s->wait = detail::WaitKind::None;
-  s->handle.resume();
-  s->running = false;
-  if (!s->handle.done() && !s->stopRequested) return;
-  s->finished = true;
-  s->handle.destroy();
-  s->handle = {};
-  s->condition = nullptr;
-  // A routine waiting for this one goes on at once, as if its wait had just ended.
-  if (auto parent = s->parent.lock())
-    if (!parent->finished && !parent->stopRequested && parent->wait == detail::WaitKind::Routine &&
-        parent->child.lock() == s && !parent->running)
-      resumeRoutine(parent);
-}
-
-bool Engine::waitSatisfied(const detail::RoutineState& s) const {
-  using detail::WaitKind;
-  if (clock_.frame <= s.waitFrame) return false;
-  switch (s.wait) {
-    case WaitKind::GameSeconds: return clock_.now + kTimeEpsilon >= s.due;
-    case WaitKind::RealSeconds: return clock_.real + kTimeEpsilon >= s.due;
-    case WaitKind::NextFrame: return true;
-    case WaitKind::Until: return !s.condition || s.condition();
-    case WaitKind::Routine: {
-      auto c = s.child.lock();
-      return !c || c->finished;
-    }
-    case WaitKind::None: return false;
-  }
-  return false;
-}
-
-void Engine::runRoutines() {
-  // Routines started during this phase are not considered before the next frame.
-  const size_t n = routines_.size();
-  for (size_t i = 0; i < n; ++i) {
-    auto s = routines_[i];
-    if (s->finished || s->stopRequested || s->running) continue;
-    if (waitSatisfied(*s)) resumeRoutine(s);
-  }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->finished; }),
-                  routines_.end());
-}
-
-void Engine::stopRoutines(const Component& owner, std::string_view name) {
-  std::vector<std::shared_ptr<detail::RoutineState>> hit;
-  for (auto& s : routines_)
-    if (s->owner == &owner && !s->finished && (name.empty() || s->name == name)) {
-      s->stopRequested = true;
-      hit.push_back(s);
-    }
-  for (auto& s : hit) {
-    if (s->running) continue;  // ends at its next wait
-    s->finished = true;
-    if (s->handle) s->handle.destroy();
-    s->handle = {};
-    s->condition = nullptr;
-    if (auto parent = s->parent.lock())
-      if (!parent->finished && !parent->stopRequested && parent->wait == detail::WaitKind::Routine &&
-          !parent->running)
-        resumeRoutine(parent);
-  }
 }
 
 // ---- objects -----------------------------------------------------------------------------
@@ -337,6 +186,7 @@ GameObject* Engine::createDetached(std::string name, Transform* parent) {
   GameObject* go = owned.get();
   go->slot_ = objects_.size();
   objects_.push_back(std::move(owned));
+  index(*go);
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_);
@@ -345,7 +195,6 @@ GameObject* Engine::createDetached(std::string name, Transform* parent) {
 }
 
 GameObject* Engine::createObject(std::string name, Transform* parent) {
-  CurrentScope scope(this);
   GameObject* go = createDetached(std::move(name), parent);
   if (!parent) {
     go->live_ = true;
@@ -363,7 +212,6 @@ GameObject* Engine::createObject(std::string name, Transform* parent) {
 }
 
 void Engine::goLive(GameObject& root) {
-  CurrentScope scope(this);
   std::vector<GameObject*> stack{&root};
   while (!stack.empty()) {
     GameObject* g = stack.back();
@@ -442,19 +290,17 @@ void Engine::runDisable(GameObject& go) {
     Component* c = go.components_[i].get();
     if (!c->enabledNotified_) continue;
     c->enabledNotified_ = false;
-    stopRoutines(*c);
+    scheduler_.stop(*c);
     c->onDisable();
   }
 }
 
 void Engine::objectActivated(GameObject& go) {
-  CurrentScope scope(this);
   Transform* p = go.transform_->parent_;
   propagateActive(go, p ? p->gameObject().activeInHierarchy_ : true);
 }
 
 void Engine::objectDeactivated(GameObject& go) {
-  CurrentScope scope(this);
   if (!go.activeInHierarchy_) return;
   go.activeInHierarchy_ = false;
   runDisable(go);
@@ -464,7 +310,6 @@ void Engine::objectDeactivated(GameObject& go) {
 }
 
 void Engine::componentAdded(Component& c) {
-  CurrentScope scope(this);
   orderDirty_ = true;
   GameObject& go = *c.go_;
   if (!go.live_ || !go.activeInHierarchy_) return;
@@ -477,7 +322,6 @@ void Engine::componentAdded(Component& c) {
 }
 
 void Engine::componentEnabledChanged(Component& c) {
-  CurrentScope scope(this);
   GameObject& go = *c.go_;
   if (!go.live_ || !go.activeInHierarchy_) return;
   if (c.enabled_ && !c.enabledNotified_) {
@@ -489,7 +333,7 @@ void Engine::componentEnabledChanged(Component& c) {
     c.onEnable();
   } else if (!c.enabled_ && c.enabledNotified_) {
     c.enabledNotified_ = false;
-    stopRoutines(c);
+    scheduler_.stop(c);
     c.onDisable();
   }
 }
@@ -523,7 +367,6 @@ void Engine::dontDestroyOnLoad(GameObject& object) {
 }
 
 void Engine::flushDestroyed() {
-  CurrentScope scope(this);
   // Destroying may queue more destruction (a hook destroying something else): loop until calm.
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
     auto comps = std::move(componentDestroyQueue_);
@@ -541,20 +384,17 @@ void Engine::destroyComponentNow(Component& c) {
   GameObject& go = *c.go_;
   if (c.enabledNotified_) {
     c.enabledNotified_ = false;
-    stopRoutines(c);
+    scheduler_.stop(c);
     c.onDisable();
   }
   if (c.awoken_) c.onDestroy();
-  stopRoutines(c);
-  for (auto& s : routines_)
-    if (s->owner == &c) s->owner = nullptr;
+  scheduler_.ownerGone(c);
   auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
   if (it != go.components_.end()) go.components_.erase(it);
   orderDirty_ = true;
 }
 
 void Engine::destroyNow(GameObject& go) {
-  CurrentScope scope(this);
   if (go.activeInHierarchy_) objectDeactivated(go);
   // Children first, so a parent's OnDestroy sees a consistent world below it.
   std::vector<Transform*> kids = go.transform_->children_;
@@ -565,9 +405,7 @@ void Engine::destroyNow(GameObject& go) {
       c->awoken_ = false;
       c->onDestroy();
     }
-    stopRoutines(*c);
-    for (auto& s : routines_)
-      if (s->owner == c) s->owner = nullptr;
+    scheduler_.ownerGone(*c);
   }
   if (Transform* p = go.transform_->parent_) {
     auto& sib = p->children_;
@@ -576,6 +414,7 @@ void Engine::destroyNow(GameObject& go) {
     detachRoot(go);
   }
   orderDirty_ = true;
+  unindex(go);
   // Swap-remove from the object table.
   size_t slot = go.slot_;
   if (slot < objects_.size() && objects_[slot].get() == &go) {
@@ -588,7 +427,9 @@ void Engine::destroyNow(GameObject& go) {
   }
 }
 
-GameObject* Engine::find(std::string_view name) const {
+template <class Match>
+GameObject* Engine::firstActive(Match match) const {
+  // Depth first, kept objects first: the scene order.
   std::vector<GameObject*> stack;
   for (auto it = sceneRoots_.rbegin(); it != sceneRoots_.rend(); ++it) stack.push_back(*it);
   for (auto it = persistentRoots_.rbegin(); it != persistentRoots_.rend(); ++it) stack.push_back(*it);
@@ -596,11 +437,15 @@ GameObject* Engine::find(std::string_view name) const {
     GameObject* g = stack.back();
     stack.pop_back();
     if (!g->activeInHierarchy_) continue;
-    if (g->name_ == name) return g;
+    if (match(*g)) return g;
     auto& ch = g->transform_->children_;
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
   }
   return nullptr;
+}
+
+GameObject* Engine::find(std::string_view name) const {
+  return firstActive([name](const GameObject& g) { return g.name_ == name; });
 }
 
 GameObject* Engine::findPath(std::string_view path) const {
@@ -619,18 +464,40 @@ GameObject* Engine::findPath(std::string_view path) const {
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
-  for (GameObject* r : roots()) {
-    std::vector<GameObject*> stack{r};
-    while (!stack.empty()) {
-      GameObject* g = stack.back();
-      stack.pop_back();
-      if (!g->activeInHierarchy_) continue;
-      if (g->tag_ == tag) return g;
-      auto& ch = g->transform_->children_;
-      for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
-    }
+  // Usually one active object carries a tag (the player, the main camera): found without a
+  // walk. With several, the scene order decides.
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return nullptr;
+  GameObject* active = nullptr;
+  for (GameObject* g : it->second) {
+    if (!g->activeInHierarchy_) continue;
+    if (active) return firstActive([tag](const GameObject& o) { return o.tag_ == tag; });
+    active = g;
   }
-  return nullptr;
+  return active;
+}
+
+void Engine::index(GameObject& go) {
+  auto& list = tagged_[go.tag_];
+  go.tagSlot_ = list.size();
+  list.push_back(&go);
+}
+
+void Engine::unindex(GameObject& go) {
+  auto it = tagged_.find(go.tag_);
+  if (it == tagged_.end()) return;
+  auto& list = it->second;
+  if (go.tagSlot_ < list.size() && list[go.tagSlot_] == &go) {
+    list[go.tagSlot_] = list.back();
+    list[go.tagSlot_]->tagSlot_ = go.tagSlot_;
+    list.pop_back();
+  }
+}
+
+void Engine::retag(GameObject& go, std::string tag) {
+  unindex(go);
+  go.tag_ = std::move(tag);
+  index(go);
 }
 
 Component* Engine::findObjectOfType(const TypeInfo& type) const {
@@ -656,7 +523,7 @@ size_t Engine::rootIndex(const GameObject& root) const {
 
 GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map) {
   GameObject* dst = createDetached(src.name_, parent);
-  dst->tag_ = src.tag_;
+  dst->setTag(src.tag_);
   dst->layer_ = src.layer_;
   dst->activeSelf_ = src.activeSelf_;
   dst->transform_->localPosition_ = src.transform_->localPosition_;
@@ -671,7 +538,9 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::uno
     dc->go_ = dst;
     dc->enabled_ = sc->enabled_;
     map.emplace(const_cast<Component*>(sc), dc.get());
+    Component* added = dc.get();
     dst->components_.push_back(std::move(dc));
+    added->attached();
   }
   for (Transform* k : src.transform_->children_) cloneTree(k->gameObject(), dst->transform_, map);
   return dst;
@@ -679,7 +548,6 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::uno
 
 GameObject* Engine::instantiate(const GameObject& original, std::optional<Vec3> position,
                                 std::optional<Quat> rotation, Transform* parent) {
-  CurrentScope scope(this);
   std::unordered_map<Object*, Object*> map;
   GameObject* root = cloneTree(original, parent, map);
   Remap remap = [&map](Object* o) -> Object* {
@@ -728,11 +596,9 @@ void Engine::unloadScene() {
   for (GameObject* r : roots) destroyNow(*r);
   destroyQueue_.clear();
   componentDestroyQueue_.clear();
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& e) { return !e.target; }), invokes_.end());
 }
 
 void Engine::doLoad(const SceneRequest& req) {
-  CurrentScope scope(this);
   // Queued destruction of kept objects still happens; the scene's own objects all go.
   flushDestroyed();
   unloadScene();

@@ -1,6 +1,8 @@
 #pragma once
-// One run of the engine: the live scene, the frame, the clocks, scheduling,
-// routines, class-wide values, randomness, the log, the store and the services.
+// One run of the engine: the live scene, the frame, the clocks, scheduling and
+// routines (its Scheduler), class-wide values, randomness, the log, the store and the
+// services. A run holds all of its state: nothing is found through a global, so runs
+// side by side in one process never meet, whichever order they are made and end in.
 //
 // The frame (step):
 //   1 clocks  2 input  3 Start  4 physics  5 Update  6 scheduled calls
@@ -22,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Transform.h"
 #include "engine/device/Device.h"
 #include "engine/store/Store.h"
@@ -73,10 +76,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  /// The engine of this thread's current run.
-  static Engine& current();
-  static Engine* currentOrNull();
-
   // ---- the frame ----
   void step(double unscaledDeltaTime);
   const Clock& time() const { return clock_; }
@@ -104,6 +103,7 @@ class Engine {
   GameObject* find(std::string_view name) const;
   /// Live object at "/A/B", active or not.
   GameObject* findPath(std::string_view path) const;
+  /// First live object with this tag that is active in the hierarchy, in scene order.
   GameObject* findWithTag(std::string_view tag) const;
   /// First live component of this type whose object is active (kept objects included).
   Component* findObjectOfType(const TypeInfo& type) const;
@@ -116,7 +116,9 @@ class Engine {
   /// Where a root object stands in roots() without copying the list; SIZE_MAX for one that is
   /// not a live root.
   size_t rootIndex(const GameObject& root) const;
-  /// Every live component in frame order (depth first, component order).
+  /// Every live component in frame order (depth first, component order), as the hierarchy is
+  /// now. Good until the hierarchy next changes; a phase of the frame walks a list of its own,
+  /// so a look-up during an Update never disturbs that phase.
   const std::vector<Component*>& componentsInOrder();
 
   // ---- scenes ----
@@ -137,6 +139,8 @@ class Engine {
   // ---- services ----
   Log& log() { return log_; }
   Random& random() { return random_; }
+  /// Calls scheduled by name and resumable routines (Component::invoke, startRoutine).
+  Scheduler& scheduler() { return scheduler_; }
   Store& store() { return *store_; }
   Device& device() { return *device_; }
   const std::filesystem::path& contentDir() const { return contentDir_; }
@@ -171,12 +175,6 @@ class Engine {
   void addSystem(System& system, Phase phase, int order);
   void removeSystem(System& system);
 
-  // ---- used by components ----
-  void scheduleInvoke(Component& c, const OpInfo& op, double seconds);
-  void cancelInvokes(const Component& c, std::string_view name = {});
-  bool isInvoking(const Component& c, std::string_view name) const;
-  RoutineHandle startRoutine(Component& owner, Routine r, std::string_view name);
-  void stopRoutines(const Component& owner, std::string_view name = {});
   /// Calls an operation by name; false when the component has no such operation.
   bool callOperation(Component& c, std::string_view name, const OpArg& arg = {}, bool publicOnly = true);
 
@@ -189,16 +187,9 @@ class Engine {
   void detachRoot(GameObject& go);
   void attachRoot(GameObject& go);
   void parentChanged(GameObject& go);
-  void resumeRoutine(const std::shared_ptr<detail::RoutineState>& s);
+  void retag(GameObject& go, std::string tag);  ///< GameObject::setTag: keeps findWithTag's index
 
  private:
-  struct InvokeEntry {
-    Ref<Component> target;
-    const OpInfo* op;
-    double due;
-    uint64_t seq;
-    bool cancelled = false;
-  };
   struct SystemEntry {
     System* system;
     Phase phase;
@@ -209,10 +200,13 @@ class Engine {
   void runPhase(Phase p);
   void runStarts();
   void runUpdates(bool late);
-  void runInvokes();
-  void runRoutines();
   void flushDestroyed();
-  void rebuildOrder();
+  const std::vector<Component*>& phaseOrder();
+  void rebuildOrder(std::vector<Component*>& into);
+  template <class Match>
+  GameObject* firstActive(Match match) const;
+  void index(GameObject& go);
+  void unindex(GameObject& go);
   void propagateActive(GameObject& go, bool parentActive);
   void runAwakeEnable(GameObject& go);
   void runDisable(GameObject& go);
@@ -221,11 +215,11 @@ class Engine {
   void unloadScene();
   void doLoad(const SceneRequest& req);
   GameObject* cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map);
-  bool waitSatisfied(const detail::RoutineState& s) const;
 
   Clock clock_;
   Log log_;
   Random random_;
+  Scheduler scheduler_{clock_, log_};
   std::unique_ptr<Store> store_;
   std::unique_ptr<Device> device_;
   std::filesystem::path contentDir_;
@@ -234,18 +228,23 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner
   std::vector<GameObject*> sceneRoots_;
   std::vector<GameObject*> persistentRoots_;
+  // The phases walk order_. A look-up while a phase walks it rebuilds into lookupOrder_,
+  // which the next phase takes over (a swap, no copy).
   std::vector<Component*> order_;
+  std::vector<Component*> lookupOrder_;
+  std::vector<GameObject*> orderStack_;
   bool orderDirty_ = true;
+  bool lookupAhead_ = false;  // lookupOrder_ is newer than order_
+  bool walking_ = false;      // a phase is walking order_
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<GameObject*>, TextHash, std::equal_to<>> tagged_;
   std::vector<Ref<GameObject>> destroyQueue_;  // held safely: a scene unload may free them first
   std::vector<Component*> componentDestroyQueue_;
 
-  std::vector<InvokeEntry> invokes_;
-  std::vector<InvokeEntry>* dueNow_ = nullptr;  // calls being run by this frame's phase
-  std::vector<InvokeEntry> dueScratch_;
   std::vector<System*> phaseScratch_;
-  uint64_t invokeSeq_ = 0;
-  std::vector<std::shared_ptr<detail::RoutineState>> routines_;
-  uint64_t routineSeq_ = 0;
 
   std::vector<SystemEntry> systems_;
   uint64_t systemSeq_ = 0;
@@ -257,8 +256,6 @@ class Engine {
   std::optional<SceneRequest> pendingLoad_;
   std::string sceneName_;
   int sceneIndex_ = -1;
-  bool inFrame_ = false;
-  Engine* previous_ = nullptr;
 };
 
 template <class T>

@@ -13,6 +13,10 @@ GameObject::GameObject(Engine& e, std::string name) : engine_(&e), name_(std::mo
 
 GameObject::~GameObject() = default;
 
+void GameObject::setTag(std::string t) {
+  if (t != tag_) engine_->retag(*this, std::move(t));
+}
+
 void GameObject::setLayer(int l) { layer_ = (l < 0 || l > 31) ? 0 : l; }
 
 void GameObject::setActive(bool on) {
@@ -54,6 +58,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->go_ = this;
   components_.push_back(std::move(c));
+  raw->attached();
   engine_->componentAdded(*raw);
   return raw;
 }

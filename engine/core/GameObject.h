@@ -20,7 +20,7 @@ class GameObject final : public Object {
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   int layer() const { return layer_; }
   void setLayer(int l);
   bool compareTag(std::string_view t) const { return tag_ == t; }
@@ -82,7 +82,8 @@ class GameObject final : public Object {
   bool live_ = false;        // part of the running scene; hooks run only for live objects
   bool persistent_ = false;  // kept across scene loads
   bool destroyPending_ = false;
-  size_t slot_ = 0;  // index in the engine's object table
+  size_t slot_ = 0;     // index in the engine's object table
+  size_t tagSlot_ = 0;  // index in the engine's list of objects with this tag
   Transform* transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -97,7 +97,5 @@ Json objectPath(const Object* o) {
   return nullptr;
 }
 
-Engine& currentEngine() { return Engine::current(); }
-
 }  // namespace detail
 }  // namespace engine

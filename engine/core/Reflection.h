@@ -68,6 +68,7 @@ struct FieldInfo {
   ValueKind kind = ValueKind::Other;
   bool shared = false;  ///< class-wide value: one per run, not per component
   std::function<Json(const Component*)> get;
+  std::function<Json(Engine&)> getShared;  ///< a class-wide value read without an instance
   std::function<void(Component*, const Json&, FieldContext&)> set;
   std::function<void(Component*, const Component*, const Remap&)> copy;
   /// References held by the field (one for a single reference, n for a list of them).
@@ -340,9 +341,6 @@ void fillField(FieldInfo& f, std::function<V*(Component*)> access) {
     f.refAt = [access](const Component* c, size_t i) { return Codec::refAt(*access(const_cast<Component*>(c)), i); };
   }
 }
-Engine& currentEngine();
-template <class S>
-S& sharedOf();
 }  // namespace detail
 
 template <class T>
@@ -367,7 +365,10 @@ class TypeBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.shared = true;
-    detail::fillField<FieldCodec<V>, V>(f, [member](Component*) { return &(T::shared().*member); });
+    detail::fillField<FieldCodec<V>, V>(f, [member](Component* c) {
+      return &(T::shared(static_cast<T*>(c)->engine()).*member);
+    });
+    f.getShared = [member](Engine& e) { return FieldCodec<V>::get(T::shared(e).*member); };
     f.copy = [](Component*, const Component*, const Remap&) {};
     info_.fields.push_back(std::move(f));
     return *this;
@@ -443,11 +444,13 @@ struct Registrar {
                                                                                                  \
  private:
 
-/// In the class body, after KRV_COMPONENT: class-wide values live in a nested `struct Shared`.
-#define KRV_SHARED(Type) \
- public:                 \
-  static Shared& shared() { return ::engine::detail::currentEngine().sharedValues<Shared>(); } \
-                         \
+/// In the class body, after KRV_COMPONENT: class-wide values live in a nested `struct Shared`,
+/// one per engine run. A component reads its own through `shared()`; anyone else names the run.
+#define KRV_SHARED(Type)                                                                 \
+ public:                                                                                 \
+  static Shared& shared(::engine::Engine& e) { return e.sharedValues<Shared>(); }        \
+  Shared& shared() const { return engine().sharedValues<Shared>(); }                     \
+                                                                                         \
  private:
 
 /// In the source file: registers the type under its own name with its base type.

@@ -3,19 +3,20 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
   // A routine that throws ends; the game goes on and the log says why.
-  Engine* e = Engine::currentOrNull();
+  Log* log = state && state->scheduler ? &state->scheduler->log() : nullptr;
   try {
     throw;
   } catch (const std::exception& ex) {
-    if (e) e->log().error(std::string("routine ended by an exception: ") + ex.what());
+    if (log) log->error(std::string("routine ended by an exception: ") + ex.what());
   } catch (...) {
-    if (e) e->log().error("routine ended by an unknown exception");
+    if (log) log->error("routine ended by an unknown exception");
   }
 }
 
@@ -25,8 +26,7 @@ bool RoutineHandle::await_suspend(Routine::Handle awaiting) {
   if (!child || child->finished || !self) return false;
   self->wait = detail::WaitKind::Routine;
   self->child = child;
-  self->waitFrame = Engine::current().time().frame;
-  // The awaiting routine's shared state is found through the engine's list.
+  self->waitFrame = self->scheduler->clock().frame;
   child->parent = self->selfRef;
   return true;
 }
@@ -36,7 +36,7 @@ namespace wait {
 bool Awaiter::await_suspend(Routine::Handle h) {
   detail::RoutineState* s = h.promise().state;
   if (!s) return false;
-  const Clock& c = Engine::current().time();
+  const Clock& c = s->scheduler->clock();
   s->wait = kind;
   s->waitFrame = c.frame;
   s->condition = std::move(condition);

@@ -20,7 +20,7 @@
 namespace engine {
 
 class Component;
-class Engine;
+class Scheduler;
 
 namespace detail {
 struct RoutineState;
@@ -68,9 +68,11 @@ enum class WaitKind { None, GameSeconds, RealSeconds, NextFrame, Until, Routine 
 
 struct RoutineState {
   Routine::Handle handle;
+  Scheduler* scheduler = nullptr;
   Component* owner = nullptr;  // cleared when the owner goes away
+  RoutineState* prevOfOwner = nullptr;  // the owner's routines, in the order they were started
+  RoutineState* nextOfOwner = nullptr;
   std::string name;
-  uint64_t id = 0;
   WaitKind wait = WaitKind::None;
   double due = 0;           // for time waits
   uint64_t waitFrame = 0;   // frame in which the wait began
@@ -81,6 +83,12 @@ struct RoutineState {
   bool running = false;
   bool finished = false;
   bool stopRequested = false;
+};
+
+/// A component's own routines: stopping them never looks at anyone else's.
+struct RoutineList {
+  RoutineState* first = nullptr;
+  RoutineState* last = nullptr;
 };
 
 }  // namespace detail

@@ -19,7 +19,7 @@ bool TouchControl::screenToCanvas(Vec2 normalised, Vec2& canvasPoint) const {
   if (!canvas || canvas->renderMode == ui::RenderMode::WorldSpace) return false;
   float scale = canvas->scaleFactor();
   if (!(scale > 0)) return false;
-  canvasPoint = normalised * ui::Canvas::shared().screenSize / scale;
+  canvasPoint = normalised * ui::Canvas::shared(engine()).screenSize / scale;
   return true;
 }
 

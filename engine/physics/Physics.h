@@ -1,5 +1,5 @@
 #pragma once
-// The physics queries as game code calls them, on the current engine's world.
+// The physics queries as game code calls them, on the world of the run it names.
 // See PhysicsWorld.h for what a query hits and in which order.
 #include <optional>
 #include <vector>
@@ -10,27 +10,26 @@ namespace engine {
 
 class Physics {
  public:
-  /// The world of the engine running on this thread.
-  static PhysicsWorld& world();
+  static PhysicsWorld& world(Engine& engine);
 
-  static std::optional<RaycastHit> rayCast(const Vec3& origin, const Vec3& direction,
+  static std::optional<RaycastHit> rayCast(Engine& engine, const Vec3& origin, const Vec3& direction,
                                            float maxDistance = kMaxCastDistance, uint32_t mask = kAllLayers,
                                            QueryTriggers triggers = QueryTriggers::Ignore);
   /// Every hit, in the order the query finds them (not sorted by distance).
-  static std::vector<RaycastHit> rayCastAll(const Vec3& origin, const Vec3& direction,
+  static std::vector<RaycastHit> rayCastAll(Engine& engine, const Vec3& origin, const Vec3& direction,
                                             float maxDistance = kMaxCastDistance, uint32_t mask = kAllLayers,
                                             QueryTriggers triggers = QueryTriggers::Ignore);
   /// The same into a kept list, without allocating once it has room.
-  static size_t rayCastAll(std::vector<RaycastHit>& out, const Vec3& origin, const Vec3& direction,
+  static size_t rayCastAll(Engine& engine, std::vector<RaycastHit>& out, const Vec3& origin, const Vec3& direction,
                            float maxDistance = kMaxCastDistance, uint32_t mask = kAllLayers,
                            QueryTriggers triggers = QueryTriggers::Ignore);
-  static std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+  static std::optional<RaycastHit> sphereCast(Engine& engine, const Vec3& origin, float radius, const Vec3& direction,
                                               float maxDistance = kMaxCastDistance, uint32_t mask = kAllLayers,
                                               QueryTriggers triggers = QueryTriggers::Ignore);
-  static std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t mask = kAllLayers,
-                                              QueryTriggers triggers = QueryTriggers::Ignore);
+  static std::vector<Collider*> overlapSphere(Engine& engine, const Vec3& center, float radius,
+                                              uint32_t mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
   /// Switches off (or back on) collisions, trigger entries and mover blocking between two colliders.
-  static void ignoreCollision(const Collider& a, const Collider& b, bool ignore = true);
+  static void ignoreCollision(Engine& engine, const Collider& a, const Collider& b, bool ignore = true);
 };
 
 }  // namespace engine

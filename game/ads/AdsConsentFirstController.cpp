@@ -23,12 +23,10 @@ void AdsConsentFirstController::reflect(engine::TypeBuilder<AdsConsentFirstContr
       .op("ShowAppOpenAd", &C::ShowAppOpenAd);
 }
 
-AdsConsentFirstController::AdsConsentFirstController() {
-  if (engine::Engine* e = engine::Engine::currentOrNull()) {
-    const engine::Json& links = e->settings("links");
-    auto it = links.find(menus::kPrivacyPolicyLink);
-    if (it != links.end() && it->is_string()) PrivacyLink = it->get<std::string>();
-  }
+void AdsConsentFirstController::attached() {
+  const engine::Json& links = engine().settings("links");
+  auto it = links.find(menus::kPrivacyPolicyLink);
+  if (it != links.end() && it->is_string()) PrivacyLink = it->get<std::string>();
 }
 
 void AdsConsentFirstController::start() {
@@ -66,7 +64,7 @@ void AdsConsentFirstController::MoreApps() {
 }
 
 void AdsConsentFirstController::ShowAppOpenAd() {
-  if (AdsManagerApplovin* m = AdsManagerApplovin::shared().instance.get()) m->ShowAppOpenLovin();
+  if (AdsManagerApplovin* m = AdsManagerApplovin::shared(engine()).instance.get()) m->ShowAppOpenLovin();
   cancelInvoke("ShowAppOpenAd");
 }
 

@@ -10,8 +10,6 @@ namespace game {
 class AdsConsentFirstController : public engine::Component {
   KRV_COMPONENT(AdsConsentFirstController)
  public:
-  AdsConsentFirstController();
-
   engine::Ref<engine::GameObject> userSplash;
   engine::Ref<engine::GameObject> consentadPanel;
   std::string PrivacyLink;  ///< defaults to the privacy policy address of content/settings/links.json
@@ -27,6 +25,7 @@ class AdsConsentFirstController : public engine::Component {
   void ShowAppOpenAd();
 
  protected:
+  void attached() override;
   void start() override;
 };
 

@@ -56,15 +56,13 @@ std::string deploymentSetting(engine::Engine& e, const char* group, const char* 
 }
 }  // namespace
 
-AdsManagerApplovin::AdsManagerApplovin() {
-  // Built outside a running engine (a type listing, a template) it keeps empty ids.
-  engine::Engine* e = engine::Engine::currentOrNull();
-  if (!e) return;
-  LovinBanner = deploymentSetting(*e, "adUnits", "banner");
-  LovinMrec = deploymentSetting(*e, "adUnits", "mrec");
-  LovinInters = deploymentSetting(*e, "adUnits", "interstitial");
-  LovinReward = deploymentSetting(*e, "adUnits", "rewarded");
-  LovinSdk = deploymentSetting(*e, nullptr, "sdkKey");
+void AdsManagerApplovin::attached() {
+  engine::Engine& e = engine();
+  LovinBanner = deploymentSetting(e, "adUnits", "banner");
+  LovinMrec = deploymentSetting(e, "adUnits", "mrec");
+  LovinInters = deploymentSetting(e, "adUnits", "interstitial");
+  LovinReward = deploymentSetting(e, "adUnits", "rewarded");
+  LovinSdk = deploymentSetting(e, nullptr, "sdkKey");
 }
 
 engine::ads::AdsSdk& AdsManagerApplovin::sdk() { return engine().service<engine::ads::AdsSdk>(); }

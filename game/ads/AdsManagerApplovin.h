@@ -27,9 +27,6 @@ class AdsManagerApplovin : public engine::Component {
   KRV_SHARED(AdsManagerApplovin)
 
  public:
-  /// Defaults of the ad unit ids and the SDK key come from content/settings/ads.json.
-  AdsManagerApplovin();
-
   // ---- as the scene sets them ----
   int retryAttempt = 0;  ///< consecutive failed loads, interstitial and rewarded together
   std::string LovinBanner;
@@ -58,6 +55,8 @@ class AdsManagerApplovin : public engine::Component {
   void ShowAppOpenLovin();
 
  protected:
+  /// Defaults of the ad unit ids and the SDK key come from content/settings/ads.json.
+  void attached() override;
   void start() override;
   void onDestroy() override;
 

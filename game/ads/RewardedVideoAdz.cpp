@@ -19,11 +19,11 @@ void RewardedVideoAdz::reflect(engine::TypeBuilder<RewardedVideoAdz>& t) {
 
 namespace {
 
-// Rewards are paid through the screens' class-wide instances, not through this
+// Rewards are paid through the screens' class-wide instances of the run, not through this
 // component, so a reward that arrives after the button's scene has gone is still paid.
 void payCashback(engine::Engine& e) {
   int32_t coins = menus::addCoins(e.store(), 500);
-  if (KRV_GunSelection* gun = KRV_GunSelection::shared().ins_Gun.get()) {
+  if (KRV_GunSelection* gun = KRV_GunSelection::shared(e).ins_Gun.get()) {
     if (gun->totalEarningTxt) gun->totalEarningTxt->setText(krv::flow::coinText(coins));
     gun->nobuy();
   }
@@ -31,7 +31,7 @@ void payCashback(engine::Engine& e) {
 
 void payCashHundred(engine::Engine& e) {
   int32_t coins = menus::addCoins(e.store(), 200);
-  if (KRV_MainMenu* menu = KRV_MainMenu::shared().Instan.get())
+  if (KRV_MainMenu* menu = KRV_MainMenu::shared(e).Instan.get())
     if (menu->totalTxt) menu->totalTxt->setText(krv::flow::coinText(coins));
 }
 
@@ -49,7 +49,7 @@ void RewardedVideoAdz::GiveReward() { log("Give Your Reward Here"); }
 
 void RewardedVideoAdz::CoinReward() {
   if (!mayShow()) return;
-  mediation->ShowRewardedVideo([] { payCashback(engine::Engine::current()); });
+  mediation->ShowRewardedVideo([&e = engine()] { payCashback(e); });
   log("Cashback");
 }
 
@@ -57,7 +57,7 @@ void RewardedVideoAdz::Cashback() { payCashback(engine()); }
 
 void RewardedVideoAdz::VideoReward() {
   if (!mayShow()) return;
-  mediation->ShowRewardedVideo([] { payCashHundred(engine::Engine::current()); });
+  mediation->ShowRewardedVideo([&e = engine()] { payCashHundred(e); });
   log("Cashback");
 }
 

@@ -47,7 +47,7 @@ void GameManager::reflect(engine::TypeBuilder<GameManager>& t) {
 
 void GameManager::awake() {
   mediation = engine().findObjectOfType<AdsManagerApplovin>();
-  if (!mediation) mediation = AdsManagerApplovin::shared().instance.get();
+  if (!mediation) mediation = AdsManagerApplovin::shared(engine()).instance.get();
   shared().ins = this;
   shared().totalHeadShot = 0;
 }
@@ -112,7 +112,8 @@ void GameManager::Next() {
   if (engine().store().getInt(keys->highestUnlocked) < K) engine().store().setInt(keys->highestUnlocked, K);
   if (K <= 9) {
     engine().loadScene(krv::flow::kGamePlayScene);
-    if (levelmanager* lm = levelmanager::shared().ins.get(); lm && lm->backgroundsound) lm->backgroundsound->stop();
+    levelmanager* lm = levelmanager::shared(engine()).ins.get();
+    if (lm && lm->backgroundsound) lm->backgroundsound->stop();
   } else {
     engine().loadScene(krv::flow::kLevelSelectionScene);
   }

@@ -46,7 +46,7 @@ void GamePlay_Manager::update() {
 }
 
 void GamePlay_Manager::OnButtunClick(std::string ButtonName) {
-  bool& running = Game_Time::shared().ispause;
+  bool& running = Game_Time::shared(engine()).ispause;
   if (ButtonName == "PAUSE") {
     running = false;
     engine().setTimeScale(0);
@@ -82,7 +82,7 @@ void GamePlay_Manager::GameComplete() {
   engine::Store& store = engine().store();
   const int32_t C = store.getInt(krv::flow::kClevels);
   const int32_t N = store.getInt(krv::flow::kLevels);
-  Game_Time::shared().ispause = false;
+  Game_Time::shared(engine()).ispause = false;
   if (C < N) {
     if (C >= 10) {
       store.setInt(krv::flow::kClevels, 0);

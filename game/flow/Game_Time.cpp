@@ -55,7 +55,7 @@ void Game_Time::update() {
   flow::show(timetext, text_);
   if (TL <= 0.f) TL = 0.f;
   if (shared().ispause && TL == 0.f) {
-    if (LevelChoice::read(engine().store()).validMode()) GamePlay_Manager::shared().isGameOver = true;
+    if (LevelChoice::read(engine().store()).validMode()) GamePlay_Manager::shared(engine()).isGameOver = true;
     stopRoutines("Countdown");
     shared().ispause = false;
   }

@@ -215,7 +215,7 @@ Json evalQuery(SimContext& ctx, std::string_view query) {
       if (!typeNamed(parts[0])) throw ScriptError("query " + std::string(query) + ": no component type '" + parts[0] + "'");
       // Class-wide values can be read without any instance.
       if (parts.size() == 2)
-        if (const engine::FieldInfo* f = typeNamed(parts[0])->findField(parts[1]); f && f->shared) return f->get(nullptr);
+        if (const engine::FieldInfo* f = typeNamed(parts[0])->findField(parts[1]); f && f->shared) return f->getShared(e);
       throw ScriptError("query " + std::string(query) + ": no " + parts[0] + " in the scene");
     }
     Node n;

@@ -51,32 +51,29 @@ void CharacterDamage::applyDamage(float amount, engine::GameObject* attacker, bo
     bodyPart = nullptr;
   }
   HitInfo hit{amount, attacker, isExplosion, bodyPart};
-  // Hooks run on a copy of the list, so one that registers another cannot invalidate the loop.
-  const std::vector<HitHook> hitHooks = shared().onHit;
-  for (const HitHook& h : hitHooks) h(*this, hit);
+  Shared& sh = shared();
+  sh.onHit.run(*this, hit);
   if (!std::isfinite(hit.amount) || hit.amount < 0.f) hit.amount = 0.f;
   hitPoints -= hit.amount;
   if (!dead()) return;
 
-  if (headShot(hit)) {
+  if (headShot(hit, sh.headShotRange)) {
     hit.bodyPart->countHeadShot();
-    const std::vector<HeadShotHook> hooks = shared().onHeadShot;
-    for (const HeadShotHook& h : hooks) h(*this, *hit.bodyPart, hit);
+    sh.onHeadShot.run(*this, *hit.bodyPart, hit);
   }
   die(hit);
 }
 
-bool CharacterDamage::headShot(const HitInfo& hit) const {
+bool CharacterDamage::headShot(const HitInfo& hit, float range) const {
   const BodyPart* part = hit.bodyPart;
   if (!part || !part->headShotSound || part->headShotCounted) return false;
   if (hit.isExplosion || !isPlayerObject(hit.attacker)) return false;
   const float distance = glm::length(hit.attacker->transform().position() - part->transform().position());
-  return distance < shared().headShotRange;
+  return distance < range;
 }
 
 void CharacterDamage::die(const HitInfo& hit) {
-  const std::vector<DeathHook> hooks = shared().onDeath;
-  for (const DeathHook& h : hooks) h(*this, hit);
+  shared().onDeath.run(*this, hit);
   if (deadReplacement) {
     if (deadReplacement->root()) {
       deadReplacement->instantiate(engine(), transform().position(), transform().rotation());

@@ -3,13 +3,15 @@
 //
 // The kit knows nothing of the game that uses it. What a game or a behaviour module wants to
 // learn about hits, head-shots and deaths it registers as class-wide hooks (once per engine
-// run, e.g. from an engine installer); they run in registration order.
+// run, e.g. from an engine installer); they run in registration order. A hook registered while
+// hooks run (during a hit) runs from the next hit on.
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/scene/Template.h"
+#include "kit/damage/HookList.h"
 
 namespace kit {
 
@@ -35,9 +37,9 @@ class CharacterDamage : public engine::Component {
   using HeadShotHook = std::function<void(CharacterDamage&, BodyPart&, const HitInfo&)>;
 
   struct Shared {
-    std::vector<HitHook> onHit;
-    std::vector<DeathHook> onDeath;
-    std::vector<HeadShotHook> onHeadShot;
+    HookList<HitHook> onHit;
+    HookList<DeathHook> onDeath;
+    HookList<HeadShotHook> onHeadShot;
     float headShotRange = 15.f;  ///< metres: a head-shot needs the attacker nearer than this to the part
   };
   KRV_SHARED(CharacterDamage)
@@ -72,7 +74,7 @@ class CharacterDamage : public engine::Component {
   virtual void die(const HitInfo& hit);
 
  private:
-  bool headShot(const HitInfo& hit) const;
+  bool headShot(const HitInfo& hit, float range) const;
 };
 
 }  // namespace kit

@@ -9,8 +9,7 @@ KRV_REGISTER(DeadBody, engine::Component)
 void DeadBody::reflect(engine::TypeBuilder<DeadBody>&) {}
 
 void DeadBody::awake() {
-  const std::vector<InPlayHook> hooks = shared().onInPlay;
-  for (const InPlayHook& h : hooks) h(*this);
+  shared().onInPlay.run(*this);
 }
 
 }  // namespace kit

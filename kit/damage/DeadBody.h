@@ -2,9 +2,9 @@
 // The body that takes a dead character's place (on the root of a CharacterDamage's
 // deadReplacement template). Games learn of it through a class-wide hook.
 #include <functional>
-#include <vector>
 
 #include "engine/core/Engine.h"
+#include "kit/damage/HookList.h"
 
 namespace kit {
 
@@ -14,7 +14,7 @@ class DeadBody : public engine::Component {
   /// Runs once per body, when it comes into play (is created).
   using InPlayHook = std::function<void(DeadBody&)>;
   struct Shared {
-    std::vector<InPlayHook> onInPlay;
+    HookList<InPlayHook> onInPlay;
   };
   KRV_SHARED(DeadBody)
 

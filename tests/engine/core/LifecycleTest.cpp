@@ -1,11 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "tests/engine/core/Probe.h"
 #include "tests/support/EngineFixture.h"
 
 using krv::test::addProbe;
 using krv::test::trace;
 using Strings = std::vector<std::string>;
+
+namespace {
+
+enum class Hook { Start, Update, LateUpdate };
+
+// Traces one hook and, the first time it runs, does `act` there (spawn, look up, ...).
+class Actor : public engine::Component {
+  KRV_COMPONENT(Actor)
+ public:
+  std::string label;
+  Hook hook = Hook::Update;
+  std::function<void(Actor&)> act;
+
+ protected:
+  void start() override { on(Hook::Start, "start"); }
+  void update() override { on(Hook::Update, "update"); }
+  void lateUpdate() override { on(Hook::LateUpdate, "lateUpdate"); }
+
+ private:
+  void on(Hook h, const char* name) {
+    if (h != hook) return;
+    trace().push_back(label + "." + name);
+    if (auto once = std::exchange(act, nullptr)) once(*this);
+  }
+};
+
+Actor* addActor(engine::GameObject* go, std::string label, Hook hook, std::function<void(Actor&)> act = {}) {
+  auto* a = go->addComponent<Actor>();
+  a->label = std::move(label);
+  a->hook = hook;
+  a->act = std::move(act);
+  return a;
+}
+
+}  // namespace
+
+KRV_REGISTER(Actor, engine::Component)
+void Actor::reflect(engine::TypeBuilder<Actor>&) {}
 
 class Lifecycle : public krv::test::EngineFixture {
  protected:
@@ -176,4 +217,59 @@ TEST_F(Lifecycle, SameSeedGivesTheSameRandomSequence) {
   std::vector<int> seqB;
   for (int i = 0; i < 5; ++i) seqB.push_back(eb.random().range(0, 1000));
   EXPECT_EQ(seqA, seqB);
+}
+
+TEST_F(Lifecycle, APhaseRunsEveryComponentOnceWhileLookupsSeeTheNewHierarchy) {
+  // A puts a child under its own object, then B looks a type up (a spawner, then an NPC
+  // finding its target): the phase still runs A, B, C once each; the child joins next frame.
+  struct Case {
+    Hook hook;
+    const char* name;
+    Strings nextFrame;
+  } cases[] = {
+      {Hook::Start, "start", {"D.start"}},
+      {Hook::Update, "update", {"A.update", "D.update", "B.update", "C.update"}},
+      {Hook::LateUpdate, "lateUpdate", {"A.lateUpdate", "D.lateUpdate", "B.lateUpdate", "C.lateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine& e = eng();
+    const std::string n = c.name;
+    Actor* found = nullptr;
+    auto* a = e.createObject("a" + n);
+    addActor(a, "A", c.hook, [&](Actor& self) {
+      addActor(e.createObject("child", &self.transform()), "D", c.hook);
+    });
+    addActor(e.createObject("b" + n), "B", c.hook, [&](Actor&) { found = e.findObjectOfType<Actor>(); });
+    addActor(e.createObject("c" + n), "C", c.hook);
+    trace().clear();
+    frames(1);
+    EXPECT_EQ(trace(), (Strings{"A." + n, "B." + n, "C." + n}));
+    EXPECT_NE(found, nullptr);
+    trace().clear();
+    frames(1);
+    EXPECT_EQ(trace(), c.nextFrame);
+    for (const char* root : {"a", "b", "c"}) e.destroy(e.find(root + n));
+    frames(1);
+  }
+}
+
+TEST_F(Lifecycle, FindWithTagGivesTheFirstActiveTaggedObjectInSceneOrder) {
+  auto* a = eng().createObject("A");
+  auto* b = eng().createObject("B", &a->transform());
+  auto* c = eng().createObject("C");
+  c->setTag("Player");  // tagged first, but B comes first in the scene
+  b->setTag("Player");
+  EXPECT_EQ(eng().findWithTag("Player"), b);
+  b->setActive(false);
+  EXPECT_EQ(eng().findWithTag("Player"), c);
+  c->setTag("Untagged");
+  EXPECT_EQ(eng().findWithTag("Player"), nullptr);
+  b->setActive(true);
+  EXPECT_EQ(eng().findWithTag("Player"), b);
+  auto* copy = eng().instantiate(*b);
+  eng().destroy(b);
+  frames(1);
+  EXPECT_EQ(eng().findWithTag("Player"), copy);
+  EXPECT_EQ(eng().findWithTag("Untagged"), a);
 }

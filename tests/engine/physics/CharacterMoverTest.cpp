@@ -122,7 +122,7 @@ TEST_F(Mover, IgnoredPairsAndTriggersDoNotBlock) {
   auto* zone = box("Zone", {0, 1, 6}, {10, 2, 0.5f});
   zone->isTrigger = true;
   auto* m = walker({0, 0, 0});
-  engine::Physics::ignoreCollision(*m, *wall);
+  engine::Physics::ignoreCollision(eng(), *m, *wall);
   walk(m, {0, 0, 10}, 60);
   EXPECT_NEAR(feet(m).z, 10.f, 0.05f);
   EXPECT_FALSE(m->collisionFlags() & CharacterMover::Sides);

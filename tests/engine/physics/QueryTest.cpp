@@ -233,10 +233,14 @@ TEST_F(Query, BadShapeValuesDoNotBreakTheWorld) {
   (void)b;
 }
 
-TEST_F(Query, FacadeUsesTheCurrentEnginesWorld) {
+TEST_F(Query, FacadeQueriesTheWorldOfTheRunItNames) {
   box("Box", {0, 0, 5}, {1, 1, 1}, 10);
-  EXPECT_TRUE(engine::Physics::rayCast({0, 0, 0}, {0, 0, 1}, 10.f, 1u << 10).has_value());
-  EXPECT_FALSE(engine::Physics::rayCast({0, 0, 0}, {0, 0, 1}, 10.f, ~(1u << 10)).has_value());
-  EXPECT_EQ(engine::Physics::rayCastAll({0, 0, 0}, {0, 0, 1}, 10.f).size(), 1u);
-  EXPECT_NEAR(engine::Physics::sphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, 10.f)->distance, 4.25f, 2e-3f);
+  engine::EngineConfig cfg;
+  cfg.echoLog = false;
+  engine::Engine other(std::move(cfg));  // made last, so no "latest engine" can stand in for eng()
+  EXPECT_FALSE(engine::Physics::rayCast(other, {0, 0, 0}, {0, 0, 1}, 10.f).has_value());
+  EXPECT_TRUE(engine::Physics::rayCast(eng(), {0, 0, 0}, {0, 0, 1}, 10.f, 1u << 10).has_value());
+  EXPECT_FALSE(engine::Physics::rayCast(eng(), {0, 0, 0}, {0, 0, 1}, 10.f, ~(1u << 10)).has_value());
+  EXPECT_EQ(engine::Physics::rayCastAll(eng(), {0, 0, 0}, {0, 0, 1}, 10.f).size(), 1u);
+  EXPECT_NEAR(engine::Physics::sphereCast(eng(), {0, 0, 0}, 0.25f, {0, 0, 1}, 10.f)->distance, 4.25f, 2e-3f);
 }

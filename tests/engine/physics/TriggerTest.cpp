@@ -82,7 +82,7 @@ TEST_F(Triggers, NoEntryWhenLayersDoNotCollideOrThePairIsIgnored) {
     listen(zone, "zone");
     auto* visitor = sphere("Visitor", {10, 0, 0}, 0.5f, 9);
     world().layers().setCollide(8, 9, c.layersCollide);
-    engine::Physics::ignoreCollision(*zone, *visitor, c.ignored);
+    engine::Physics::ignoreCollision(eng(), *zone, *visitor, c.ignored);
     auto heard = walk(*visitor, {10.f, 0.f, 0.f});
     EXPECT_EQ(heard, (std::vector<Strings>{{}, c.entry ? Strings{"zone<-Visitor"} : Strings{}, {}}))
         << c.layersCollide << c.ignored;

@@ -140,7 +140,7 @@ TEST_F(RenderScene, CopiesKeepTheShapeAndMaterial) {
   content_.write("templates/crate.json", R"({"objects": [{"name": "Crate", "components": [
       {"type": "MeshRenderer", "fields": {"mesh": "capsule", "material": {"asset": "materials/red.json"}}}]}]})");
   auto crate = eng().service<engine::Assets>().load<engine::Template>("templates/crate.json");
-  auto& listed = MeshRenderer::shared().enabled;
+  auto& listed = MeshRenderer::shared(eng()).enabled;
   EXPECT_TRUE(listed.empty()) << "a template never goes live, so it is not drawn";
   GameObject* copy = crate->instantiate(eng(), Vec3(1, 2, 3));
   auto* r = copy->getComponent<MeshRenderer>();
@@ -156,7 +156,7 @@ TEST_F(RenderScene, CopiesKeepTheShapeAndMaterial) {
 class RendererList : public krv::test::EngineFixture {
  protected:
   std::set<MeshRenderer*> listed() {
-    auto& v = MeshRenderer::shared().enabled;
+    auto& v = MeshRenderer::shared(eng()).enabled;
     return {v.begin(), v.end()};
   }
 };
@@ -215,9 +215,9 @@ TEST_F(RendererList, LightsAndSettingsFollowActivationAndTheFirstActiveSettingsW
   EXPECT_EQ(RenderSettings::current(eng()).ambient, RenderSettings::Values{}.ambient);
 
   auto* sun = eng().createObject("Sun")->addComponent<Light>();
-  EXPECT_EQ(Light::shared().enabled, std::vector<Light*>{sun});
+  EXPECT_EQ(Light::shared(eng()).enabled, std::vector<Light*>{sun});
   sun->gameObject().setActive(false);
-  EXPECT_TRUE(Light::shared().enabled.empty());
+  EXPECT_TRUE(Light::shared(eng()).enabled.empty());
 }
 
 TEST(RenderValues, NonsenseInTheSceneReadsAsSoundValues) {

@@ -34,11 +34,13 @@ class AdsManagerTest : public krv::test::EngineFixture {
   }
   /// A fresh engine run, for tables whose rows each need their own single manager.
   void restart() {
-    engine_.reset();  // first, so the new run does not remember the old one as its predecessor
+    engine_ = std::make_unique<engine::Engine>(quiet());  // made before the old run ends
+    net().setLatency(0);
+  }
+  static engine::EngineConfig quiet() {
     engine::EngineConfig cfg;
     cfg.echoLog = false;
-    engine_ = std::make_unique<engine::Engine>(std::move(cfg));
-    net().setLatency(0);
+    return cfg;
   }
   Strings calls() {
     auto& c = net().calls();
@@ -75,7 +77,7 @@ TEST_F(AdsManagerTest, StartingInitialisesTheSdkAndAsksForEveryFormatInOrder) {
               (Strings{"Initial Max AppLovin", "Initial MRec AppLovin", "Initial Inters AppLovin", "Load Inters AppLovin",
                        "Initial Reward AppLovin", "Load Reward AppLovin", "Applovin:AppOpen Ad : Initialize",
                        "Applovin:AppOpen Ad :LoadRequest"}));
-    EXPECT_EQ(AdsManagerApplovin::shared().instance.get(), m);
+    EXPECT_EQ(AdsManagerApplovin::shared(eng()).instance.get(), m);
     EXPECT_EQ(sdk().sdkKey(), m->LovinSdk);
     const AdNetwork::AdView* banner = net().view(AdFormat::Banner, m->LovinBanner);
     ASSERT_NE(banner, nullptr);
@@ -110,7 +112,21 @@ TEST_F(AdsManagerTest, DefaultsComeFromTheDeploymentSettingsAndTheManagerOutlive
   eng().loadScene("Next");
   eng().loadPendingScene();
   ASSERT_NE(eng().findObjectOfType<AdsManagerApplovin>(), nullptr);
-  EXPECT_EQ(AdsManagerApplovin::shared().instance.get(), m);
+  EXPECT_EQ(AdsManagerApplovin::shared(eng()).instance.get(), m);
+}
+
+TEST_F(AdsManagerTest, DefaultsComeFromTheManagersOwnRunWhicheverRunsEndedBefore) {
+  const std::string banner = eng().settings("ads")["adUnits"]["banner"];
+  auto second = std::make_unique<engine::Engine>(quiet());
+  auto third = std::make_unique<engine::Engine>(quiet());
+  engine_.reset();  // the first run ends while two later ones go on,
+  second.reset();   // then the middle one, before the last
+  engine_ = std::move(third);
+  net().setLatency(0);
+  AdsManagerApplovin* m = startManager();
+  EXPECT_EQ(m->LovinBanner, banner);
+  EXPECT_EQ(AdsManagerApplovin::shared(eng()).instance.get(), m);
+  EXPECT_TRUE(sdk().isRewardedReady(m->LovinReward));
 }
 
 TEST_F(AdsManagerTest, SceneDataReachesEveryFieldByItsNameAndCallbacksCannotComeFromData) {
@@ -274,7 +290,7 @@ TEST_F(AdsManagerTest, ShowRewardedVideoWhileNotReadyDropsItsCallbackAndKeepsThe
 
 TEST_F(AdsManagerTest, ARewardWithNoCallbackOnlyLogsAndTheNextVideoStillLoads) {
   AdsManagerApplovin* m = startManager();
-  ASSERT_FALSE(AdsManagerApplovin::shared().NotifyReward);
+  ASSERT_FALSE(AdsManagerApplovin::shared(eng()).NotifyReward);
   m->ShowRewardLovin();
   const size_t mark = eng().log().count();
   net().complete();
@@ -287,14 +303,14 @@ TEST_F(AdsManagerTest, ACallbackMayReplaceNotifyRewardWhileItRuns) {
   AdsManagerApplovin* m = startManager();
   std::string said;
   const std::string words = "a text long enough to live on the heap, not inside the string";
-  m->ShowRewardedVideo([&said, words] {
-    AdsManagerApplovin::shared().NotifyReward = nullptr;  // destroys the stored callback
-    said = words;                                          // its captures must still be alive
+  m->ShowRewardedVideo([&said, words, &e = eng()] {
+    AdsManagerApplovin::shared(e).NotifyReward = nullptr;  // destroys the stored callback
+    said = words;                                        // its captures must still be alive
   });
   net().complete();
   frames(1);
   EXPECT_EQ(said, words);
-  EXPECT_FALSE(AdsManagerApplovin::shared().NotifyReward);
+  EXPECT_FALSE(AdsManagerApplovin::shared(eng()).NotifyReward);
 }
 
 TEST_F(AdsManagerTest, TheAppOpenAdIsAskedForOnceAndShownWhenItLoads) {
@@ -435,7 +451,7 @@ TEST_F(AdsManagerTest, ASecondManagerStaysIdleSoRewardsArePaidOnce) {
   const size_t mark = eng().log().count();
   frames(1);
   EXPECT_EQ(logSince(mark), Strings{"AdsManagerApplovin: another manager is already running; this one stays idle"});
-  EXPECT_EQ(AdsManagerApplovin::shared().instance.get(), first);
+  EXPECT_EQ(AdsManagerApplovin::shared(eng()).instance.get(), first);
   int rewards = 0;
   second->ShowRewardedVideo([&] { ++rewards; });
   net().complete();

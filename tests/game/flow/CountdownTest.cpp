@@ -59,8 +59,8 @@ TEST_F(Countdown, ExpiryShowsTheFailPanelAndStopsTheGame) {
   EXPECT_FALSE(o.heart->activeSelf());
   EXPECT_EQ(eng().time().timeScale, 0);
   EXPECT_TRUE(logHas("overNow"));
-  EXPECT_FALSE(Game_Time::shared().ispause);
-  EXPECT_FALSE(GamePlay_Manager::shared().isGameOver);
+  EXPECT_FALSE(Game_Time::shared(eng()).ispause);
+  EXPECT_FALSE(GamePlay_Manager::shared(eng()).isGameOver);
   // The countdown is over: resuming the game does not take it below zero.
   eng().setTimeScale(1);
   seconds(3);
@@ -148,7 +148,7 @@ TEST_F(Countdown, UnknownOrEmptyButtonNamesDoNothing) {
     o.hud->OnButtunClick(name);
     EXPECT_FALSE(o.pausePanal->activeSelf()) << name;
     EXPECT_EQ(eng().time().timeScale, 1) << name;
-    EXPECT_TRUE(Game_Time::shared().ispause) << name;
+    EXPECT_TRUE(Game_Time::shared(eng()).ispause) << name;
     EXPECT_FALSE(eng().device().quitRequested()) << name;
   }
 }
@@ -160,7 +160,7 @@ TEST_F(Countdown, WithoutAModeTheSceneValueRunsDownWithoutAFailPanel) {
   EXPECT_EQ(clock(), "0:00");
   EXPECT_FALSE(o.fail->activeSelf());
   EXPECT_EQ(eng().time().timeScale, 1);
-  EXPECT_FALSE(Game_Time::shared().ispause);
+  EXPECT_FALSE(Game_Time::shared(eng()).ispause);
   seconds(2);
   EXPECT_EQ(o.timer->PT, 0);
 }
@@ -176,9 +176,9 @@ TEST_F(Countdown, StoredLevelPastTheEndUsesTheLastLevelsLimitAndAShortListKeepsT
 }
 
 TEST_F(Countdown, EveryLevelStartRunsTheCountdownAgain) {
-  Game_Time::shared().ispause = false;  // left over from the previous level
+  Game_Time::shared(eng()).ispause = false;  // left over from the previous level
   scene({100});
-  EXPECT_TRUE(Game_Time::shared().ispause);
+  EXPECT_TRUE(Game_Time::shared(eng()).ispause);
   seconds(1.02);
   EXPECT_EQ(clock(), "1:39");
 }
@@ -200,15 +200,15 @@ TEST_F(Countdown, GameCompleteAdvancesTheLinearCountersOnlyWhileTheGameIsOver) {
     store().setInt("levels", c.N);
     o.hud->GameComplete();  // the game is not over: nothing
     EXPECT_EQ(store().getInt("Clevels"), c.C);
-    EXPECT_TRUE(Game_Time::shared().ispause);
-    GamePlay_Manager::shared().isGameOver = true;
+    EXPECT_TRUE(Game_Time::shared(eng()).ispause);
+    GamePlay_Manager::shared(eng()).isGameOver = true;
     o.hud->GameComplete();
     EXPECT_EQ(store().getInt("Clevels"), c.wantC);
     EXPECT_EQ(store().getInt("levels"), c.wantN);
     EXPECT_EQ(o.win->activeSelf(), c.win);
     EXPECT_EQ(o.finish->activeSelf(), c.finish);
-    EXPECT_EQ(GamePlay_Manager::shared().isGameOver, !c.lowered);
-    EXPECT_FALSE(Game_Time::shared().ispause);
+    EXPECT_EQ(GamePlay_Manager::shared(eng()).isGameOver, !c.lowered);
+    EXPECT_FALSE(Game_Time::shared(eng()).ispause);
   }
 }
 

@@ -31,13 +31,13 @@ class Damage : public krv::test::FlowFixture {
     stranger = make("Npc", root);
     target = enemy("Enemy", root, 100);
     live(root);
-    levelmanager::shared().Totalkill = 99;
+    levelmanager::shared(eng()).Totalkill = 99;
   }
   void placeAttackers(float distance) {
     const engine::Vec3 head = part(target, "Head")->transform().position();
     for (engine::GameObject* a : {player, stranger}) a->transform().setPosition(head + engine::Vec3(0, 0, -distance));
   }
-  int headShots() const { return GameManager::shared().totalHeadShot; }
+  int headShots() { return GameManager::shared(eng()).totalHeadShot; }
 };
 
 TEST_F(Damage, HeadShotNeedsAKillingPlayerShotNearASoundingPartOnce) {
@@ -108,12 +108,12 @@ TEST_F(Damage, TheHeadShotSoundOutlivesTheCharacterAndEndsWithTheClip) {
 TEST_F(Damage, AHitOnTheDeadDoesNothing) {
   placeAttackers(1);
   target->Hit(60);
-  EXPECT_EQ(levelmanager::shared().Enemykill, 0);
+  EXPECT_EQ(levelmanager::shared(eng()).Enemykill, 0);
   target->Hit(60);
-  EXPECT_EQ(levelmanager::shared().Enemykill, 1);
+  EXPECT_EQ(levelmanager::shared(eng()).Enemykill, 1);
   EXPECT_FLOAT_EQ(target->hitPoints, -20);
   target->applyDamage(100, player, false, part(target, "Head"));
-  EXPECT_EQ(levelmanager::shared().Enemykill, 1);
+  EXPECT_EQ(levelmanager::shared(eng()).Enemykill, 1);
   EXPECT_FLOAT_EQ(target->hitPoints, -20);
   EXPECT_EQ(headShots(), 0);
   frames(1);
@@ -125,7 +125,7 @@ TEST_F(Damage, BadAmountsAreRefusedWithALogLine) {
     target->applyDamage(bad, nullptr, false, nullptr);
     EXPECT_FLOAT_EQ(target->hitPoints, 100) << bad;
   }
-  EXPECT_EQ(levelmanager::shared().Enemykill, 0);
+  EXPECT_EQ(levelmanager::shared(eng()).Enemykill, 0);
   EXPECT_TRUE(logHas("error: CharacterDamage on /Scene/Enemy: refused a hit of -5.000000 (a hit takes away zero or more hit points)"));
 }
 

@@ -75,7 +75,7 @@ TEST_F(GamePlayScene, PauseResumeAndExitButtons) {
   click("/HUD/PauseButton");
   EXPECT_TRUE(active("/HUD/PausePanel"));
   EXPECT_EQ(eng().time().timeScale, 0);
-  EXPECT_FALSE(Game_Time::shared().ispause);
+  EXPECT_FALSE(Game_Time::shared(eng()).ispause);
   click("/HUD/PausePanel/ExitButton");
   EXPECT_TRUE(active("/HUD/ExitPanel"));
   click("/HUD/ExitPanel/NoButton");
@@ -83,7 +83,7 @@ TEST_F(GamePlayScene, PauseResumeAndExitButtons) {
   click("/HUD/PausePanel/ResumeButton");
   EXPECT_FALSE(active("/HUD/PausePanel"));
   EXPECT_EQ(eng().time().timeScale, 1);
-  EXPECT_TRUE(Game_Time::shared().ispause);
+  EXPECT_TRUE(Game_Time::shared(eng()).ispause);
   seconds(1.05);
   EXPECT_EQ(text("/HUD/TimeText"), "1:49");
   // The pause panel is closed: its buttons cannot be tapped.

@@ -53,7 +53,7 @@ TEST_F(LevelSetup, LevelChoosesObjectsStartPointsTargetAndStart) {
     fresh();
     choose(c.mode, c.level);
     // A level left over from an earlier level of this run must not leak into this one.
-    levelmanager::shared().Enemykill = 3;
+    levelmanager::shared(eng()).Enemykill = 3;
     engine::GameObject* root = make("Scene");
     LevelObjects o = levelScene(root);
     live(root);
@@ -66,9 +66,9 @@ TEST_F(LevelSetup, LevelChoosesObjectsStartPointsTargetAndStart) {
     EXPECT_NEAR(o.player->transform().eulerAngles().y, o.playerPoints[m][c.level]->transform().eulerAngles().y, 1e-3);
     EXPECT_EQ(o.girl->transform().position(), o.girlPoints[m][c.level]->transform().position());
     EXPECT_NEAR(o.girl->transform().eulerAngles().y, o.girlPoints[m][c.level]->transform().eulerAngles().y, 1e-3);
-    EXPECT_EQ(levelmanager::shared().Totalkill, c.target);
-    EXPECT_EQ(levelmanager::shared().Enemykill, 0);
-    EXPECT_EQ(levelmanager::shared().ins.get(), o.lm);
+    EXPECT_EQ(levelmanager::shared(eng()).Totalkill, c.target);
+    EXPECT_EQ(levelmanager::shared(eng()).Enemykill, 0);
+    EXPECT_EQ(levelmanager::shared(eng()).ins.get(), o.lm);
     EXPECT_EQ(o.fpsmain->activeSelf(), c.onFoot);
     EXPECT_EQ(o.fpsbody->activeSelf(), c.onFoot);
     EXPECT_EQ(o.car->activeSelf(), !c.onFoot);
@@ -110,7 +110,7 @@ TEST_F(LevelSetup, StartShowsCoinsHintAndKillProgress) {
   ASSERT_NE(o.hint->sprite, nullptr);
   EXPECT_TRUE(o.hint->sprite == o.lm->Helping_Sprite[0] || o.hint->sprite == o.lm->Helping_Sprite[1]);
   EXPECT_EQ(o.killText->text, "KILL ENEMY 4/0");
-  levelmanager::shared().Enemykill = 1;
+  levelmanager::shared(eng()).Enemykill = 1;
   frames(1);
   EXPECT_EQ(o.killText->text, "KILL ENEMY 4/1");
 }
@@ -129,7 +129,7 @@ TEST_F(LevelSetup, StoredLevelOutsideTheListPlaysTheNearestLevelAndWritesNothing
     frames(1);
     for (int l = 0; l < 10; ++l) EXPECT_EQ(o.levels[3][l]->activeSelf(), l == c.played) << l;
     EXPECT_EQ(o.player->transform().position(), o.playerPoints[3][c.played]->transform().position());
-    EXPECT_EQ(levelmanager::shared().Totalkill, levelmanager::killTarget(c.played));
+    EXPECT_EQ(levelmanager::shared(eng()).Totalkill, levelmanager::killTarget(c.played));
     EXPECT_EQ(store().getInt("currentlevel3"), c.stored);
   }
 }
@@ -137,7 +137,7 @@ TEST_F(LevelSetup, StoredLevelOutsideTheListPlaysTheNearestLevelAndWritesNothing
 TEST_F(LevelSetup, ModeOutsideOneToFourSetsUpNoLevelButStillShowsTheHud) {
   choose(0, 0);
   store().setInt(krv::flow::kCoins, 20);
-  levelmanager::shared().Totalkill = 6;  // from an earlier level of this run
+  levelmanager::shared(eng()).Totalkill = 6;  // from an earlier level of this run
   engine::GameObject* root = make("Scene");
   LevelObjects o = levelScene(root);
   const engine::Vec3 before = o.player->transform().position();
@@ -174,7 +174,7 @@ TEST_F(LevelSetup, ShortOrEmptyListsAreLoggedAndSkipped) {
   // What could be set up still was.
   EXPECT_EQ(nameOf(o.lm->Player_Police_Mat[0]->mainTexture), "outfit9");
   EXPECT_EQ(nameOf(o.lm->Player_Vehicle_Mat->mainTexture), "livery0");
-  EXPECT_EQ(levelmanager::shared().Totalkill, 5);
+  EXPECT_EQ(levelmanager::shared(eng()).Totalkill, 5);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class Outcome : public krv::test::FlowFixture {
     for (int i = 0; i < count; ++i) enemies.push_back(enemy("Enemy" + std::to_string(i), root));
     live(root);
     // What the level set-up does at start (its own tests cover it).
-    levelmanager::shared().Totalkill = target;
-    levelmanager::shared().Enemykill = 0;
+    levelmanager::shared(eng()).Totalkill = target;
+    levelmanager::shared(eng()).Enemykill = 0;
     frames(1);
   }
   void kill(int i) { enemies[static_cast<size_t>(i)]->Hit(100); }
@@ -46,7 +46,7 @@ TEST_F(Outcome, ReachingTheTargetHidesMapAndHealthAtOnceAndShowsTheWinPanelFiveG
   kill(2);
   EXPECT_FALSE(o.minimap->activeSelf());
   EXPECT_FALSE(o.heart->activeSelf());
-  EXPECT_EQ(levelmanager::shared().Enemykill, 3);
+  EXPECT_EQ(levelmanager::shared(eng()).Enemykill, 3);
   frames(60 * 2);
   kill(3);  // more kills than the target before the panel: still one win
   eng().setTimeScale(0);  // a game-time wait: a pause holds it
@@ -111,7 +111,7 @@ TEST_F(Outcome, StarsFollowTheHeadShotsAndTheLatestWinOverwritesTheKey) {
       const std::string key = krv::flow::starKey(mode, 6);
       store().setInt(key, c.key == 3 ? 1 : 3);  // an earlier rating, different from this one
       scene(1, 0, mode, 6);
-      GameManager::shared().totalHeadShot = c.headShots;
+      GameManager::shared(eng()).totalHeadShot = c.headShots;
       o.gm->NowSuccess();
       EXPECT_TRUE(o.success->activeSelf());
       EXPECT_EQ(store().getInt(key), c.key);
@@ -121,7 +121,7 @@ TEST_F(Outcome, StarsFollowTheHeadShotsAndTheLatestWinOverwritesTheKey) {
 
 TEST_F(Outcome, InMafiaModeTheLastTwoStarsFollowAfterThreeQuartersOfARealSecond) {
   scene(1, 1, 4, 2);
-  GameManager::shared().totalHeadShot = 3;
+  GameManager::shared(eng()).totalHeadShot = 3;
   kill(0);
   seconds(5);
   ASSERT_TRUE(o.success->activeSelf());
@@ -139,7 +139,7 @@ TEST_F(Outcome, InMafiaModeTheLastTwoStarsFollowAfterThreeQuartersOfARealSecond)
 
 TEST_F(Outcome, StarsOutsideTheFourModesWriteNothing) {
   scene(1, 0, 0, 0);
-  GameManager::shared().totalHeadShot = 2;
+  GameManager::shared(eng()).totalHeadShot = 2;
   o.gm->NowSuccess();
   EXPECT_TRUE(o.success->activeSelf());
   EXPECT_FALSE(o.star(0));
@@ -149,7 +149,7 @@ TEST_F(Outcome, StarsOutsideTheFourModesWriteNothing) {
 TEST_F(Outcome, StarKeyOfAStoredLevelPastTheEndIsTheKeyOfTheLevelPlayed) {
   store().setInt("star19", 1);
   scene(1, 0, 2, 10);
-  GameManager::shared().totalHeadShot = 2;
+  GameManager::shared(eng()).totalHeadShot = 2;
   o.gm->NowSuccess();
   EXPECT_EQ(store().getInt("star19"), 2);
   EXPECT_FALSE(store().hasKey("star110"));

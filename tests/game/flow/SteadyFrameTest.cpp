@@ -20,7 +20,7 @@ TEST_F(SteadyFrame, ARunningLevelAllocatesNothingPerFrame) {
   HudObjects ho = hudScene(root, {10, 10, 10, 10, 10, 10, 10, 10, 10, 300});
   live(root);
   frames(5);
-  game::levelmanager::shared().Enemykill = 8;  // a wide kill text, then the same every frame
+  game::levelmanager::shared(eng()).Enemykill = 8;  // a wide kill text, then the same every frame
   frames(5);
   {
     krv::test::AllocationCounter check;

@@ -95,7 +95,7 @@ TEST_F(GunSelectionTest, FreshPlayerOwnsTheFirstGunAndCanPlay) {
   EXPECT_EQ(store().getInt("Gun1"), 1);
   EXPECT_TRUE(ownedDisplay());
   EXPECT_EQ(balance->text, "$ 0");
-  EXPECT_EQ(KRV_GunSelection::shared().ins_Gun.get(), gs);
+  EXPECT_EQ(KRV_GunSelection::shared(eng()).ins_Gun.get(), gs);
   EXPECT_EQ(eng().time().timeScale, 1);
   EXPECT_EQ(eng().service<engine::audio::Audio>().volume(), 1.f);
   EXPECT_TRUE(eng().device().screenNeverSleeps());
@@ -125,7 +125,7 @@ TEST_F(GunSelectionTest, ArrowsStopAtBothEndsAndDisableThemselves) {
     pressNext(c.next);
     for (int i = 0; i < c.previous; ++i) gs->PreviousVehicle();
     EXPECT_EQ(shownModel(), c.shown);
-    EXPECT_EQ(KRV_GunSelection::shared().activeObjectIdx, c.shown);
+    EXPECT_EQ(KRV_GunSelection::shared(eng()).activeObjectIdx, c.shown);
     for (size_t k = 0; k < sheets.size(); ++k) EXPECT_EQ(sheets[k]->activeSelf(), static_cast<int>(k) == c.shown);
     EXPECT_EQ(price->text, "$" + std::to_string(gs->GunsPrice[static_cast<size_t>(c.shown)]));
     EXPECT_EQ(name->text, "Gun " + std::to_string(c.shown));
@@ -200,10 +200,10 @@ TEST_F(GunSelectionTest, ShownGunOutlivesTheScreenButTheArrowsStartOver) {
 
   buildShop();
   goLive();
-  EXPECT_EQ(KRV_GunSelection::shared().activeObjectIdx, 2);
+  EXPECT_EQ(KRV_GunSelection::shared(eng()).activeObjectIdx, 2);
   EXPECT_TRUE(lockedDisplay());  // the lock state of the remembered gun
   gs->NextVehicle();
-  EXPECT_EQ(KRV_GunSelection::shared().activeObjectIdx, 1);
+  EXPECT_EQ(KRV_GunSelection::shared(eng()).activeObjectIdx, 1);
   EXPECT_EQ(shownModel(), 1);
 }
 
@@ -297,7 +297,7 @@ TEST_F(GunSelectionTest, SelectGunShowsTheGunWithoutTouchingArrowsOrLock) {
   EXPECT_TRUE(ownedDisplay());  // no refresh
   gs->SelectGun(9);             // past this catalogue
   EXPECT_EQ(shownModel(), 2);
-  EXPECT_EQ(KRV_GunSelection::shared().activeObjectIdx, 2);
+  EXPECT_EQ(KRV_GunSelection::shared(eng()).activeObjectIdx, 2);
 }
 
 }  // namespace

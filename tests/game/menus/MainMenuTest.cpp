@@ -44,7 +44,7 @@ TEST_F(MainMenuTest, StartShowsTheBalanceAndRunsAtNormalSpeed) {
   goLive();
   EXPECT_EQ(balance->text, "$ 1234");
   EXPECT_EQ(eng().time().timeScale, 1);
-  EXPECT_EQ(KRV_MainMenu::shared().Instan.get(), menu);
+  EXPECT_EQ(KRV_MainMenu::shared(eng()).Instan.get(), menu);
 }
 
 struct CountdownCase {

@@ -170,7 +170,7 @@ const Screen kScreens[] = {{960, "4:3"}, {1280, "16:9"}, {1560, "19.5:9"}};
 /// Each visible, interactable button lies on the screen and a tap on its centre reaches it.
 void expectButtonsReachable(engine::Engine& e, const std::vector<Button*>& buttons, const Screen& s) {
   const engine::Vec2 size{static_cast<float>(s.width), 720.f};
-  engine::ui::Canvas::shared().screenSize = size;
+  engine::ui::Canvas::shared(e).screenSize = size;
   int checked = 0;
   for (Button* b : buttons) {
     if (!b->gameObject().activeInHierarchy() || !b->interactable) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,29 @@ TEST(SimRunner, DataDirKeepsProgressBetweenRuns) {
   // Without --data-dir every run starts fresh.
   EXPECT_EQ(runScript("expect prefs.Coins == 0\n").status, 0);
   std::filesystem::remove_all(dir);
+}
+
+TEST(SimRunner, OneSeedPlaysTheSameGameTwice) {
+  // A level with its random hint card, shots, kills and the win sequence: every dump of the
+  // whole game (objects, fields, progress, log) is the same in a second run with the seed.
+  const std::string level =
+      "prefs set mode 2\nprefs set currentlevel1 3\nprefs set CLevel2 3\nload KRV_GamePlay\nframes 30\ndump\n"
+      "set /Player.Transform.position [591,0,258]\n"
+      "call /Levels/Mode2/Level3/Enemy1/Head PlayerShot 100\ncall /Levels/Mode2/Level3/Enemy3 Hit 60\n"
+      "frames 10\ndump\ncall /Levels/Mode2/Level3/Enemy2 Hit 100\ncall /Levels/Mode2/Level3/Enemy3 Hit 60\n"
+      "call /Levels/Mode2/Level3/Enemy4 Hit 100\nseconds 6\ndump\n";
+  Result first = runScript(level, {"--seed", "1"});
+  Result second = runScript(level, {"--seed", "1"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  ASSERT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 3);
+  EXPECT_TRUE(first.out == second.out) << "the runs part at byte "
+                                       << std::mismatch(first.out.begin(), first.out.end(), second.out.begin(),
+                                                        second.out.end()).first - first.out.begin();
+  // The dumps carry the draws: another seed deals another card.
+  bool another = false;
+  for (const char* seed : {"2", "3", "4", "5"}) another = another || runScript(level, {"--seed", seed}).out != first.out;
+  EXPECT_TRUE(another);
 }
 
 TEST(SimRunner, TheExecutableReportsTheExitStatus) {
