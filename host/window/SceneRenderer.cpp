@@ -649,6 +649,17 @@ struct SceneRenderer::Impl {
     return m;
   }
 
+  // One instanced draw of a batch; the mesh's vertex array is bound only when it changes.
+  void drawBatch(const Batch& b, int& boundMesh) {
+    const GpuMesh& mesh = meshes[static_cast<size_t>(b.mesh)];
+    if (b.mesh != boundMesh) {
+      glBindVertexArray(mesh.vao);
+      boundMesh = b.mesh;
+    }
+    pointInstances(static_cast<size_t>(b.first));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, b.count);
+  }
+
   void drawShadows(const engine::Mat4& sunVP, GLint screenFramebuffer) {
     cull(sunVP, engine::Vec3(0.f), 0.f, true);  // everything round drawn coarse: the map is coarse anyway
     upload();
@@ -672,13 +683,7 @@ struct SceneRenderer::Impl {
           glBindTexture(GL_TEXTURE_2D, paletteTexture);
         }
       }
-      const GpuMesh& mesh = meshes[static_cast<size_t>(b.mesh)];
-      if (b.mesh != boundMesh) {
-        glBindVertexArray(mesh.vao);
-        boundMesh = b.mesh;
-      }
-      pointInstances(static_cast<size_t>(b.first));
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, b.count);
+      drawBatch(b, boundMesh);
       ++shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -744,13 +749,7 @@ struct SceneRenderer::Impl {
         bound = m;
         anyMaterial = true;
       }
-      const GpuMesh& mesh = meshes[static_cast<size_t>(b.mesh)];
-      if (b.mesh != boundMesh) {
-        glBindVertexArray(mesh.vao);
-        boundMesh = b.mesh;
-      }
-      pointInstances(static_cast<size_t>(b.first));
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, b.count);
+      drawBatch(b, boundMesh);
       drawn += b.count;
       ++drawCalls;
     }

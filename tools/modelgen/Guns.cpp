@@ -18,7 +18,7 @@ struct Gun {
   MeshBuilder b;
   Vec3 muzzle{0.f, 0.f, 0.2f};
   Vec3 support{0.f, 0.f, 0.f};
-  Paint p(const Vec4& c) const { return Paint{0, c, Uv::Point, {0.5f, 0.5f}, 0}; }
+  Paint p(const Vec4& c) const { return colour(c); }
 
   void barrel(float y, float from, float to, float r, const Vec4& c, int sides = 8) {
     b.prism(Vec3(0.f, y, from), Vec3(0.f, y, to), r, r, sides, p(c));

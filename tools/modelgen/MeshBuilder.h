@@ -24,6 +24,9 @@ struct Paint {
   int joint = 0;
 };
 
+/// A plain colour of material 0 (the vertex-coloured one), on joint 0.
+inline Paint colour(const Vec4& c) { return Paint{0, c, Uv::Point, {0.5f, 0.5f}, 0}; }
+
 class MeshBuilder {
  public:
   /// A convex solid of 8 corners: 0-3 the bottom ring, 4-7 the top ring, both in the same

@@ -14,8 +14,6 @@ const Vec4 kChrome{0.7f, 0.72f, 0.75f, 1.f};
 const Vec4 kHeadlight{0.95f, 0.95f, 0.85f, 1.f};
 const Vec4 kTaillight{0.75f, 0.06f, 0.05f, 1.f};
 
-Paint col(const Vec4& c) { return Paint{0, c, Uv::Point, {0.5f, 0.5f}, 0}; }
-
 struct Car {
   float length = 4.4f, width = 1.85f;
   float clearance = 0.28f, bodyHeight = 0.55f;
@@ -29,9 +27,9 @@ struct Car {
 // One wheel centred on its node, turning about x.
 std::vector<GenPrimitive> wheel(float radius, float width) {
   MeshBuilder b;
-  b.prism(Vec3(-width * 0.5f, 0.f, 0.f), Vec3(width * 0.5f, 0.f, 0.f), radius, radius, 12, col(kTyre));
-  b.prism(Vec3(-width * 0.52f, 0.f, 0.f), Vec3(width * 0.52f, 0.f, 0.f), radius * 0.6f, radius * 0.6f, 8, col(kHub));
-  b.box(Vec3(0.f), Vec3(width * 1.08f, radius * 0.25f, radius * 0.25f), col(kTrim));  // hub cap
+  b.prism(Vec3(-width * 0.5f, 0.f, 0.f), Vec3(width * 0.5f, 0.f, 0.f), radius, radius, 12, colour(kTyre));
+  b.prism(Vec3(-width * 0.52f, 0.f, 0.f), Vec3(width * 0.52f, 0.f, 0.f), radius * 0.6f, radius * 0.6f, 8, colour(kHub));
+  b.box(Vec3(0.f), Vec3(width * 1.08f, radius * 0.25f, radius * 0.25f), colour(kTrim));  // hub cap
   return b.primitives();
 }
 
@@ -56,64 +54,64 @@ GenModel car(const Car& c) {
 
   MeshBuilder b;
   // The livery's sides show the whole texture; elsewhere the paint is read from its plain top.
-  const Paint body = c.livery ? Paint{livery, Vec4(1.f), Uv::Sides, {0.5f, 0.12f}, 0} : col(c.paint);
-  const Paint plain = c.livery ? Paint{livery, Vec4(1.f), Uv::Point, {0.5f, 0.12f}, 0} : col(c.paint);
+  const Paint body = c.livery ? Paint{livery, Vec4(1.f), Uv::Sides, {0.5f, 0.12f}, 0} : colour(c.paint);
+  const Paint plain = c.livery ? Paint{livery, Vec4(1.f), Uv::Point, {0.5f, 0.12f}, 0} : colour(c.paint);
   const float y0 = c.clearance, y1 = c.clearance + c.bodyHeight;
   // Lower body, its nose and tail sloping in.
   b.taperedBox(Vec3(0.f, (y0 + y1) * 0.5f, 0.f), Vec3(c.width, c.bodyHeight, c.length), Vec2(0.98f, 0.96f), 0.f, body);
   // Cabin: glass all round, then pillars and a roof in the paint.
   const float cy = y1 + c.cabinHeight * 0.5f;
   b.taperedBox(Vec3(0.f, cy, c.cabinShift), Vec3(c.width * 0.84f, c.cabinHeight, c.cabinLength), Vec2(0.86f, 0.62f), -0.05f,
-               col(kGlass));
+               colour(kGlass));
   b.box(Vec3(0.f, y1 + c.cabinHeight + 0.02f, c.cabinShift - 0.05f), Vec3(c.width * 0.74f, 0.05f, c.cabinLength * 0.62f), plain);
   for (float side : {-1.f, 1.f}) {
     // Door line and handles.
-    b.box(Vec3(side * c.width * 0.49f, y1 - 0.18f, 0.1f), Vec3(0.02f, 0.03f, 0.12f), col(kChrome));
-    b.box(Vec3(side * c.width * 0.49f, y1 - 0.18f, -0.9f), Vec3(0.02f, 0.03f, 0.12f), col(kChrome));
-    b.box(Vec3(side * c.width * 0.5f, (y0 + y1) * 0.5f - 0.05f, 0.f), Vec3(0.02f, 0.06f, c.length * 0.62f), col(kTrim));
+    b.box(Vec3(side * c.width * 0.49f, y1 - 0.18f, 0.1f), Vec3(0.02f, 0.03f, 0.12f), colour(kChrome));
+    b.box(Vec3(side * c.width * 0.49f, y1 - 0.18f, -0.9f), Vec3(0.02f, 0.03f, 0.12f), colour(kChrome));
+    b.box(Vec3(side * c.width * 0.5f, (y0 + y1) * 0.5f - 0.05f, 0.f), Vec3(0.02f, 0.06f, c.length * 0.62f), colour(kTrim));
     // Mirrors.
     b.box(Vec3(side * c.width * 0.52f, y1 + 0.08f, c.cabinShift + c.cabinLength * 0.42f), Vec3(0.14f, 0.08f, 0.06f), plain);
     // Lights.
-    b.box(Vec3(side * c.width * 0.33f, y1 - 0.12f, c.length * 0.485f), Vec3(0.34f, 0.12f, 0.05f), col(kHeadlight));
-    b.box(Vec3(side * c.width * 0.35f, y1 - 0.1f, -c.length * 0.485f), Vec3(0.3f, 0.12f, 0.05f), col(kTaillight));
+    b.box(Vec3(side * c.width * 0.33f, y1 - 0.12f, c.length * 0.485f), Vec3(0.34f, 0.12f, 0.05f), colour(kHeadlight));
+    b.box(Vec3(side * c.width * 0.35f, y1 - 0.1f, -c.length * 0.485f), Vec3(0.3f, 0.12f, 0.05f), colour(kTaillight));
   }
   // Bumpers and grille.
-  b.box(Vec3(0.f, y0 + 0.08f, c.length * 0.5f), Vec3(c.width * 0.96f, 0.16f, 0.12f), col(kTrim));
-  b.box(Vec3(0.f, y0 + 0.08f, -c.length * 0.5f), Vec3(c.width * 0.96f, 0.16f, 0.12f), col(kTrim));
-  b.box(Vec3(0.f, y1 - 0.14f, c.length * 0.49f), Vec3(c.width * 0.32f, 0.14f, 0.04f), col(kTrim));
+  b.box(Vec3(0.f, y0 + 0.08f, c.length * 0.5f), Vec3(c.width * 0.96f, 0.16f, 0.12f), colour(kTrim));
+  b.box(Vec3(0.f, y0 + 0.08f, -c.length * 0.5f), Vec3(c.width * 0.96f, 0.16f, 0.12f), colour(kTrim));
+  b.box(Vec3(0.f, y1 - 0.14f, c.length * 0.49f), Vec3(c.width * 0.32f, 0.14f, 0.04f), colour(kTrim));
   // Number plates.
-  b.box(Vec3(0.f, y0 + 0.2f, c.length * 0.5f + 0.065f), Vec3(0.5f, 0.11f, 0.01f), col(Vec4(0.92f, 0.92f, 0.88f, 1.f)));
-  b.box(Vec3(0.f, y0 + 0.2f, -c.length * 0.5f - 0.065f), Vec3(0.5f, 0.11f, 0.01f), col(Vec4(0.92f, 0.92f, 0.88f, 1.f)));
+  b.box(Vec3(0.f, y0 + 0.2f, c.length * 0.5f + 0.065f), Vec3(0.5f, 0.11f, 0.01f), colour(Vec4(0.92f, 0.92f, 0.88f, 1.f)));
+  b.box(Vec3(0.f, y0 + 0.2f, -c.length * 0.5f - 0.065f), Vec3(0.5f, 0.11f, 0.01f), colour(Vec4(0.92f, 0.92f, 0.88f, 1.f)));
   // Wheel arches, dark so the tyres read against the body.
   for (float side : {-1.f, 1.f})
     for (float end : {-1.f, 1.f})
       b.box(Vec3(side * c.width * 0.495f, c.wheelRadius + 0.02f, end * c.length * 0.31f),
-            Vec3(0.03f, c.wheelRadius * 1.2f, c.wheelRadius * 2.3f), col(kTrim));
+            Vec3(0.03f, c.wheelRadius * 1.2f, c.wheelRadius * 2.3f), colour(kTrim));
   if (c.lightBar) {
     const float top = y1 + c.cabinHeight + 0.05f;
-    b.box(Vec3(0.f, top + 0.03f, c.cabinShift), Vec3(1.1f, 0.06f, 0.26f), col(kTrim));
-    b.box(Vec3(-0.3f, top + 0.09f, c.cabinShift), Vec3(0.46f, 0.08f, 0.22f), col(Vec4(0.1f, 0.25f, 0.95f, 1.f)));
-    b.box(Vec3(0.3f, top + 0.09f, c.cabinShift), Vec3(0.46f, 0.08f, 0.22f), col(Vec4(0.95f, 0.1f, 0.1f, 1.f)));
+    b.box(Vec3(0.f, top + 0.03f, c.cabinShift), Vec3(1.1f, 0.06f, 0.26f), colour(kTrim));
+    b.box(Vec3(-0.3f, top + 0.09f, c.cabinShift), Vec3(0.46f, 0.08f, 0.22f), colour(Vec4(0.1f, 0.25f, 0.95f, 1.f)));
+    b.box(Vec3(0.3f, top + 0.09f, c.cabinShift), Vec3(0.46f, 0.08f, 0.22f), colour(Vec4(0.95f, 0.1f, 0.1f, 1.f)));
     // Push bar.
-    b.box(Vec3(0.f, y0 + 0.3f, c.length * 0.5f + 0.1f), Vec3(0.9f, 0.35f, 0.06f), col(kTrim));
+    b.box(Vec3(0.f, y0 + 0.3f, c.length * 0.5f + 0.1f), Vec3(0.9f, 0.35f, 0.06f), colour(kTrim));
   }
   if (c.taxiSign) {
     const float top = y1 + c.cabinHeight + 0.05f;
-    b.taperedBox(Vec3(0.f, top + 0.08f, c.cabinShift), Vec3(0.6f, 0.16f, 0.2f), Vec2(0.8f, 0.8f), 0.f, col(Vec4(0.98f, 0.98f, 0.9f, 1.f)));
+    b.taperedBox(Vec3(0.f, top + 0.08f, c.cabinShift), Vec3(0.6f, 0.16f, 0.2f), Vec2(0.8f, 0.8f), 0.f, colour(Vec4(0.98f, 0.98f, 0.9f, 1.f)));
     // The chequered band along the doors.
     for (int i = 0; i < 8; ++i)
       for (float side : {-1.f, 1.f})
-        b.box(Vec3(side * c.width * 0.497f, y1 - 0.05f, -1.2f + i * 0.3f), Vec3(0.02f, 0.08f, 0.15f), col(kTrim));
+        b.box(Vec3(side * c.width * 0.497f, y1 - 0.05f, -1.2f + i * 0.3f), Vec3(0.02f, 0.08f, 0.15f), colour(kTrim));
   }
   if (c.spoiler) {
     b.box(Vec3(0.f, y1 + 0.22f, -c.length * 0.46f), Vec3(c.width * 0.9f, 0.04f, 0.3f), plain);
-    for (float side : {-0.6f, 0.6f}) b.box(Vec3(side, y1 + 0.1f, -c.length * 0.46f), Vec3(0.05f, 0.2f, 0.1f), col(kTrim));
+    for (float side : {-0.6f, 0.6f}) b.box(Vec3(side, y1 + 0.1f, -c.length * 0.46f), Vec3(0.05f, 0.2f, 0.1f), colour(kTrim));
   }
   if (c.armour) {
     for (float side : {-1.f, 1.f})
       b.box(Vec3(side * c.width * 0.51f, (y0 + y1) * 0.5f + 0.2f, -0.3f), Vec3(0.04f, c.bodyHeight * 0.6f, c.length * 0.5f),
-            col(c.paint * 0.75f + Vec4(0.f, 0.f, 0.f, 0.25f)));
-    b.box(Vec3(0.f, y1 + c.cabinHeight * 0.55f, c.cabinShift + c.cabinLength * 0.5f), Vec3(c.width * 0.8f, 0.08f, 0.06f), col(kTrim));
+            colour(c.paint * 0.75f + Vec4(0.f, 0.f, 0.f, 0.25f)));
+    b.box(Vec3(0.f, y1 + c.cabinHeight * 0.55f, c.cabinShift + c.cabinLength * 0.5f), Vec3(c.width * 0.8f, 0.08f, 0.06f), colour(kTrim));
   }
   m.meshes.push_back(b.primitives());
   const float wx = c.width * 0.5f - 0.12f, wz = c.length * 0.31f;
@@ -149,9 +147,9 @@ GenModel van(const Vec4& paint) {
   GenModel m = car(c);
   // The cargo box behind the cab, up to the cab's roof.
   MeshBuilder b;
-  b.box(Vec3(0.f, 0.35f + 1.2f + 0.3f, -0.55f), Vec3(1.96f, 0.6f, 3.8f), col(paint));
-  for (float side : {-1.f, 1.f}) b.box(Vec3(side * 0.99f, 1.85f, -0.4f), Vec3(0.02f, 0.08f, 1.4f), col(kGlass));  // slits
-  b.box(Vec3(0.f, 1.2f, -2.52f), Vec3(0.02f, 1.4f, 0.02f), col(kTrim));  // rear door seam
+  b.box(Vec3(0.f, 0.35f + 1.2f + 0.3f, -0.55f), Vec3(1.96f, 0.6f, 3.8f), colour(paint));
+  for (float side : {-1.f, 1.f}) b.box(Vec3(side * 0.99f, 1.85f, -0.4f), Vec3(0.02f, 0.08f, 1.4f), colour(kGlass));  // slits
+  b.box(Vec3(0.f, 1.2f, -2.52f), Vec3(0.02f, 1.4f, 0.02f), colour(kTrim));  // rear door seam
   std::vector<GenPrimitive> extra = b.primitives();
   for (GenPrimitive& p : extra)
     for (GenPrimitive& q : m.meshes[0])
@@ -172,29 +170,29 @@ GenModel twoWheeler(const Vec4& paint, bool motorbike) {
   const float r = motorbike ? 0.32f : 0.22f;
   const float front = motorbike ? 0.72f : 0.55f, back = motorbike ? -0.7f : -0.5f;
   if (motorbike) {
-    b.taperedBox(Vec3(0.f, 0.78f, 0.2f), Vec3(0.3f, 0.22f, 0.5f), Vec2(0.8f, 0.8f), 0.f, col(paint));       // tank
-    b.box(Vec3(0.f, 0.8f, -0.3f), Vec3(0.26f, 0.1f, 0.55f), col(kTrim));                                    // seat
-    b.box(Vec3(0.f, 0.5f, -0.05f), Vec3(0.26f, 0.3f, 0.5f), col(Vec4(0.3f, 0.3f, 0.32f, 1.f)));             // engine
-    b.taperedBox(Vec3(0.f, 0.7f, -0.65f), Vec3(0.24f, 0.1f, 0.35f), Vec2(0.8f, 1.f), 0.f, col(paint));       // tail
-    b.prism(Vec3(0.17f, 0.35f, 0.f), Vec3(0.17f, 0.45f, -0.75f), 0.05f, 0.06f, 8, col(kChrome));           // exhaust
-    b.box(Vec3(0.f, 1.02f, front - 0.1f), Vec3(0.22f, 0.12f, 0.12f), col(kHeadlight));                     // headlight
-    b.taperedBox(Vec3(0.f, 1.1f, front - 0.16f), Vec3(0.3f, 0.2f, 0.1f), Vec2(0.7f, 0.7f), -0.04f, col(paint));  // fairing
+    b.taperedBox(Vec3(0.f, 0.78f, 0.2f), Vec3(0.3f, 0.22f, 0.5f), Vec2(0.8f, 0.8f), 0.f, colour(paint));       // tank
+    b.box(Vec3(0.f, 0.8f, -0.3f), Vec3(0.26f, 0.1f, 0.55f), colour(kTrim));                                    // seat
+    b.box(Vec3(0.f, 0.5f, -0.05f), Vec3(0.26f, 0.3f, 0.5f), colour(Vec4(0.3f, 0.3f, 0.32f, 1.f)));             // engine
+    b.taperedBox(Vec3(0.f, 0.7f, -0.65f), Vec3(0.24f, 0.1f, 0.35f), Vec2(0.8f, 1.f), 0.f, colour(paint));       // tail
+    b.prism(Vec3(0.17f, 0.35f, 0.f), Vec3(0.17f, 0.45f, -0.75f), 0.05f, 0.06f, 8, colour(kChrome));           // exhaust
+    b.box(Vec3(0.f, 1.02f, front - 0.1f), Vec3(0.22f, 0.12f, 0.12f), colour(kHeadlight));                     // headlight
+    b.taperedBox(Vec3(0.f, 1.1f, front - 0.16f), Vec3(0.3f, 0.2f, 0.1f), Vec2(0.7f, 0.7f), -0.04f, colour(paint));  // fairing
   } else {
-    b.box(Vec3(0.f, 0.3f, -0.05f), Vec3(0.3f, 0.08f, 0.8f), col(kTrim));                                   // deck
-    b.taperedBox(Vec3(0.f, 0.55f, -0.3f), Vec3(0.34f, 0.45f, 0.5f), Vec2(0.9f, 0.9f), 0.f, col(paint));      // body
-    b.box(Vec3(0.f, 0.82f, -0.3f), Vec3(0.3f, 0.08f, 0.45f), col(kTrim));                                   // seat
-    b.taperedBox(Vec3(0.f, 0.6f, 0.42f), Vec3(0.36f, 0.6f, 0.12f), Vec2(0.7f, 1.f), -0.06f, col(paint));     // leg shield
-    b.box(Vec3(0.f, 0.86f, 0.42f), Vec3(0.14f, 0.1f, 0.08f), col(kHeadlight));
+    b.box(Vec3(0.f, 0.3f, -0.05f), Vec3(0.3f, 0.08f, 0.8f), colour(kTrim));                                   // deck
+    b.taperedBox(Vec3(0.f, 0.55f, -0.3f), Vec3(0.34f, 0.45f, 0.5f), Vec2(0.9f, 0.9f), 0.f, colour(paint));      // body
+    b.box(Vec3(0.f, 0.82f, -0.3f), Vec3(0.3f, 0.08f, 0.45f), colour(kTrim));                                   // seat
+    b.taperedBox(Vec3(0.f, 0.6f, 0.42f), Vec3(0.36f, 0.6f, 0.12f), Vec2(0.7f, 1.f), -0.06f, colour(paint));     // leg shield
+    b.box(Vec3(0.f, 0.86f, 0.42f), Vec3(0.14f, 0.1f, 0.08f), colour(kHeadlight));
   }
   // Fork and handlebar.
-  b.prism(Vec3(0.f, r, front), Vec3(0.f, motorbike ? 1.05f : 1.0f, front - 0.18f), 0.03f, 0.03f, 6, col(kChrome));
-  b.box(Vec3(0.f, motorbike ? 1.08f : 1.02f, front - 0.2f), Vec3(motorbike ? 0.7f : 0.56f, 0.03f, 0.03f), col(kTrim));
+  b.prism(Vec3(0.f, r, front), Vec3(0.f, motorbike ? 1.05f : 1.0f, front - 0.18f), 0.03f, 0.03f, 6, colour(kChrome));
+  b.box(Vec3(0.f, motorbike ? 1.08f : 1.02f, front - 0.2f), Vec3(motorbike ? 0.7f : 0.56f, 0.03f, 0.03f), colour(kTrim));
   for (float side : {-1.f, 1.f})
-    b.box(Vec3(side * (motorbike ? 0.33f : 0.26f), motorbike ? 1.08f : 1.02f, front - 0.2f), Vec3(0.1f, 0.045f, 0.045f), col(kTyre));
+    b.box(Vec3(side * (motorbike ? 0.33f : 0.26f), motorbike ? 1.08f : 1.02f, front - 0.2f), Vec3(0.1f, 0.045f, 0.045f), colour(kTyre));
   // Mudguards.
-  b.box(Vec3(0.f, r * 2.f + 0.04f, front), Vec3(0.14f, 0.03f, r * 1.4f), col(paint));
-  b.box(Vec3(0.f, r * 2.f + 0.04f, back), Vec3(0.14f, 0.03f, r * 1.4f), col(paint));
-  b.box(Vec3(0.f, motorbike ? 0.76f : 0.7f, back - 0.15f), Vec3(0.12f, 0.06f, 0.04f), col(kTaillight));
+  b.box(Vec3(0.f, r * 2.f + 0.04f, front), Vec3(0.14f, 0.03f, r * 1.4f), colour(paint));
+  b.box(Vec3(0.f, r * 2.f + 0.04f, back), Vec3(0.14f, 0.03f, r * 1.4f), colour(paint));
+  b.box(Vec3(0.f, motorbike ? 0.76f : 0.7f, back - 0.15f), Vec3(0.12f, 0.06f, 0.04f), colour(kTaillight));
   m.meshes.push_back(b.primitives());
   addWheels(m, root, {{"WheelF", {0.f, r, front}}, {"WheelR", {0.f, r, back}}}, r, motorbike ? 0.14f : 0.12f);
   GenNode seat{"Seat", root};
