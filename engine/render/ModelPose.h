@@ -40,6 +40,9 @@ class ModelPose {
   Vec3& translation(int i) { return local_[static_cast<size_t>(i)].t; }
   Quat& rotation(int i) { return local_[static_cast<size_t>(i)].r; }
   Vec3& scale(int i) { return local_[static_cast<size_t>(i)].s; }
+  const Vec3& translation(int i) const { return local_[static_cast<size_t>(i)].t; }
+  const Quat& rotation(int i) const { return local_[static_cast<size_t>(i)].r; }
+  const Vec3& scale(int i) const { return local_[static_cast<size_t>(i)].s; }
   /// Remakes the matrices from the local values.
   void update();
 
