@@ -25,6 +25,8 @@ SHOTS=(
   "mode_panel|--script tools/screenshots/mode_panel.krv"
   "level_panel|--script tools/screenshots/level_panel.krv"
   "gameplay_hud|--script tools/screenshots/gameplay_hud.krv"
+  "enemy_health|--script tools/screenshots/enemy_health.krv"
+  "briefing|--script tools/screenshots/briefing.krv"
   "city_1|--script tools/screenshots/city_1.krv"
   "city_2|--script tools/screenshots/city_2.krv"
   "city_3|--script tools/screenshots/city_3.krv"

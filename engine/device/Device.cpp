@@ -5,10 +5,15 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/QualitySettings.h"
 
 namespace engine {
 
-std::vector<std::string> Device::qualityLevels() const { return {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"}; }
+std::vector<std::string> Device::qualityLevels() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < QualitySettings::kLevelCount; ++i) names.emplace_back(QualitySettings::level(i).name);
+  return names;
+}
 
 void Device::setQualityLevel(int level) {
   int n = static_cast<int>(qualityLevels().size());

@@ -47,7 +47,7 @@ class Device {
 
  private:
   Reachability reachability_ = Reachability::LocalNetwork;
-  int quality_ = 2;
+  int quality_ = 5;  // the top level until one is chosen
   int memoryMB_ = 4096;
   DeviceType type_ = DeviceType::Handheld;
   bool neverSleep_ = false;

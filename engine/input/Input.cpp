@@ -50,31 +50,36 @@ int Input::touchSlot(std::string_view name) {
   return static_cast<int>(slots_.size() - 1);
 }
 
-bool Input::parseSource(std::string_view text, Source& out) {
+bool Input::parseSource(std::string_view text, Source& out, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
   auto colon = text.find(':');
-  if (colon == std::string_view::npos) return false;
+  if (colon == std::string_view::npos) return fail("expected DEVICE:NAME (key, mouse, pad or touch)");
   std::string_view device = text.substr(0, colon), name = text.substr(colon + 1);
+  const std::string quoted = "\"" + std::string(name) + "\"";
   if (device == "key") {
     Key k;
-    if (!keyFromName(name, k)) return false;
+    if (!keyFromName(name, k)) return fail("unknown key " + quoted);
     out = {SourceKind::Key, static_cast<int>(k)};
   } else if (device == "mouse") {
     MouseButton b;
     MouseAxis a;
     if (mouseButtonFromName(name, b)) out = {SourceKind::MouseButton, static_cast<int>(b)};
     else if (mouseAxisFromName(name, a)) out = {SourceKind::MouseAxis, static_cast<int>(a)};
-    else return false;
+    else return fail("unknown mouse button or axis " + quoted);
   } else if (device == "pad") {
     PadButton b;
     PadAxis a;
     if (padButtonFromName(name, b)) out = {SourceKind::PadButton, static_cast<int>(b)};
     else if (padAxisFromName(name, a)) out = {SourceKind::PadAxis, static_cast<int>(a)};
-    else return false;
+    else return fail("unknown pad button or axis " + quoted);
   } else if (device == "touch") {
-    if (name.empty()) return false;
+    if (name.empty()) return fail("touch: needs the on-screen control's name");
     out = {SourceKind::Touch, touchSlot(name)};
   } else {
-    return false;
+    return fail("unknown device \"" + std::string(device) + "\" (key, mouse, pad or touch)");
   }
   return true;
 }
@@ -82,53 +87,59 @@ bool Input::parseSource(std::string_view text, Source& out) {
 void Input::configure(const Json& settings) {
   bindings_.clear();
   Log& log = engine_.log();
+  // file: JSON place: what, as every content error reads.
   auto problem = [&](const std::string& where, const std::string& what) {
-    log.error("input settings: " + where + ": " + what);
+    log.error(std::string(kSettingsFile) + ": " + where + ": " + what);
   };
   if (!settings.is_object()) {
-    problem("document", "must be an object");
+    problem("/", "must be an object");
     return;
   }
   auto inputs = settings.find("inputs");
   if (inputs == settings.end()) return;
   if (!inputs->is_array()) {
-    problem("\"inputs\"", "must be a list");
+    problem("/inputs", "must be a list");
     return;
   }
   for (size_t i = 0; i < inputs->size(); ++i) {
     const Json& e = (*inputs)[i];
-    std::string where = "entry " + std::to_string(i);
+    const std::string at = "/inputs/" + std::to_string(i);
     if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty()) {
-      problem(where, "needs a \"name\"");
+      problem(at, "needs a \"name\"");
       continue;
     }
     std::string name = e["name"].get<std::string>();
-    where += " (" + name + ")";
+    const std::string where = at + " (" + name + ")";
     Binding b;
     b.name = virtualIndex(name);
     auto sources = [&](const char* key, std::vector<Source>& into) {
       auto it = e.find(key);
       if (it == e.end()) return;
-      Json list = it->is_string() ? Json::array({*it}) : *it;
+      const bool single = it->is_string();
+      Json list = single ? Json::array({*it}) : *it;
       if (!list.is_array()) {
-        problem(where, std::string("\"") + key + "\" must be a source or a list of them");
+        problem(at + "/" + key + " (" + name + ")", "must be a source or a list of them");
         return;
       }
-      for (const Json& s : list) {
+      for (size_t j = 0; j < list.size(); ++j) {
+        const Json& s = list[j];
+        const std::string place = at + "/" + key + (single ? "" : "/" + std::to_string(j)) + " (" + name + ")";
         Source src;
-        if (s.is_string() && parseSource(s.get<std::string>(), src)) into.push_back(src);
-        else problem(where, "unknown source " + s.dump());
+        std::string why = "expected a source text, got " + s.dump();
+        if (s.is_string() && parseSource(s.get<std::string>(), src, &why)) into.push_back(src);
+        else problem(place, why);
       }
     };
     sources("positive", b.positive);
     sources("negative", b.negative);
     if (auto it = e.find("axis"); it != e.end()) {
-      if (it->is_string() && parseSource(it->get<std::string>(), b.axis)) {
+      std::string why = "expected a source text, got " + it->dump();
+      if (it->is_string() && parseSource(it->get<std::string>(), b.axis, &why)) {
         b.analog = true;
         b.sensitivity = 1;
         b.dead = 0;
       } else {
-        problem(where, "unknown axis source " + it->dump());
+        problem(at + "/axis (" + name + ")", why);
       }
     }
     if (b.analog && (!b.positive.empty() || !b.negative.empty())) {
@@ -143,8 +154,8 @@ void Input::configure(const Json& settings) {
       auto it = e.find(key);
       if (it == e.end()) return;
       if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < lo || it->get<double>() > hi) {
-        problem(where, std::string("\"") + key + "\" must be a number from " + std::to_string(lo) + " to " +
-                           std::to_string(hi) + ", got " + it->dump());
+        problem(at + "/" + key + " (" + name + ")", std::string("must be a number from ") + std::to_string(lo) +
+                                                         " to " + std::to_string(hi) + ", got " + it->dump());
         return;
       }
       into = it->get<float>();
@@ -152,7 +163,7 @@ void Input::configure(const Json& settings) {
     auto flag = [&](const char* key, bool& into) {
       auto it = e.find(key);
       if (it == e.end()) return;
-      if (!it->is_boolean()) problem(where, std::string("\"") + key + "\" must be true or false");
+      if (!it->is_boolean()) problem(at + "/" + key + " (" + name + ")", "must be true or false");
       else into = it->get<bool>();
     };
     number("gravity", b.gravity, 0, 1e6f);

@@ -64,8 +64,11 @@ class Input : public System {
   void setPointerCaptured(bool on) { pointerCaptured_ = on; }
   bool pointerCaptured() const { return pointerCaptured_; }
 
-  /// Replaces the bindings with those of an input.json document; problems are logged and the
-  /// entry or source at fault is left out.
+  /// Where the bindings come from (under content/), as messages name it.
+  static constexpr const char* kSettingsFile = "settings/input.json";
+  /// Replaces the bindings with those of an input.json document; each problem is logged as
+  /// `settings/input.json: /inputs/3/positive/1 (Fire): unknown key "spcae"` and the entry or
+  /// source at fault is left out.
   void configure(const Json& settings);
   /// Whether the bindings name the on-screen control source touch:<name>.
   bool bindsTouchSource(std::string_view name) const;
@@ -114,7 +117,8 @@ class Input : public System {
 
   const Virtual* find(std::string_view name) const;
   int virtualIndex(std::string_view name);
-  bool parseSource(std::string_view text, Source& out);
+  /// False with the reason in `why` (when given) for a source text that names nothing.
+  bool parseSource(std::string_view text, Source& out, std::string* why = nullptr);
   float value(const Source& s) const;
   bool held(const Source& s) const;
   bool pressed(const Source& s) const;

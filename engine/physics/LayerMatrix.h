@@ -19,6 +19,8 @@ class Log;
 
 inline constexpr int kLayerCount = 32;
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+/// What a query hits unless told otherwise: every layer but 2, "Ignore Raycast".
+inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);
 
 class LayerMatrix {
  public:

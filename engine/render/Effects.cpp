@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/render/RenderQuality.h"
+#include "engine/render/QualitySettings.h"
 
 namespace engine {
 
@@ -166,7 +166,7 @@ Quat Effects::shakeRotation() const {
 void Effects::run(Engine& engine, Phase) {
   const auto dt = static_cast<float>(engine.time().deltaTime);
   clock_ += dt;
-  const float perSecond = static_cast<float>(RenderQuality::current(engine).effectsPerSecond);
+  const float perSecond = static_cast<float>(QualitySettings::current(engine).effectsPerSecond);
   budget_ = std::min(budget_ + perSecond * dt, std::max(perSecond * 0.25f, 1.f));
   shakeLeft_ = std::max(0.f, shakeLeft_ - dt);
   for (size_t i = 0; i < particles_.size();) {

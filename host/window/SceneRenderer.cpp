@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,7 +16,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderQuality.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "host/window/EffectRenderer.h"
 #include "host/window/MeshGeometry.h"
@@ -28,6 +29,7 @@ constexpr int kMaxLights = 4;
 // Round shapes smaller than this on the screen (radius, pixels) are drawn coarse.
 constexpr float kCoarseBelowPixels = 32.f;
 constexpr int kVariants = engine::kPrimitiveCount * 2;  // fine and coarse of each shape
+constexpr int kDetailLevels = 3;  // texture detail: full, half, quarter
 
 // Per instance: the model matrix and the normal matrix (inverse transpose of its 3×3), both
 // column by column, and for skinned meshes the row of its joint matrices in the palette
@@ -234,6 +236,7 @@ std::array<engine::Vec4, 6> frustumPlanes(const engine::Mat4& viewProjection) {
 struct SceneRenderer::Impl {
   gl::TextureCache& textures;
   Program lit, litSkinned, depth, depthSkinned;
+  std::array<GLuint, kDetailLevels> detailSamplers{};  // by mip levels skipped; [0] unused
   // The shapes first (index: shape * 2 + coarse), then the meshes of models as they are first seen.
   std::vector<GpuMesh> meshes;
   std::vector<int> freeMeshes;  // slots of models that went away
@@ -272,6 +275,15 @@ struct SceneRenderer::Impl {
     effects = std::make_unique<EffectRenderer>();
 
     glGenBuffers(1, &instanceBuffer);
+    for (int d = 1; d < kDetailLevels; ++d) {
+      GLuint& sampler = detailSamplers[static_cast<size_t>(d)];
+      glGenSamplers(1, &sampler);
+      glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(d));
+    }
     meshes.resize(kVariants);
     for (int v = 0; v < kVariants; ++v) {
       const MeshGeometry geometry =
@@ -452,6 +464,8 @@ struct SceneRenderer::Impl {
     effects.reset();
     for (GpuMesh& m : meshes) freeMesh(m);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    for (GLuint sampler : detailSamplers)
+      if (sampler) glDeleteSamplers(1, &sampler);
     for (Program* p : {&lit, &litSkinned, &depth, &depthSkinned})
       if (p->id) glDeleteProgram(p->id);
     if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
@@ -558,8 +572,10 @@ struct SceneRenderer::Impl {
     items.push_back(it);
   }
 
-  // `casters`: only what casts shadows (the shadow pass).
-  void cull(const engine::Mat4& viewProjection, const engine::Vec3& eye, float pixelsPerUnitAtOneMetre, bool casters = false) {
+  // `casters`: only what casts shadows (the shadow pass). Nothing wholly beyond `drawDistance`
+  // (the quality level's reach) is drawn.
+  void cull(const engine::Mat4& viewProjection, const engine::Vec3& eye, float pixelsPerUnitAtOneMetre, float drawDistance,
+            bool casters = false) {
     const std::array<engine::Vec4, 6> planes = frustumPlanes(viewProjection);
     order.clear();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -573,6 +589,7 @@ struct SceneRenderer::Impl {
         }
       if (!inside) continue;
       const float metres = glm::length(it.centre - eye);
+      if (metres - it.radius > drawDistance) continue;
       const bool coarse = it.coarse != it.mesh && metres > it.radius &&
                           it.radius * pixelsPerUnitAtOneMetre < kCoarseBelowPixels * metres;
       variant[i] = coarse ? it.coarse : it.mesh;
@@ -661,7 +678,8 @@ struct SceneRenderer::Impl {
   }
 
   void drawShadows(const engine::Mat4& sunVP, GLint screenFramebuffer) {
-    cull(sunVP, engine::Vec3(0.f), 0.f, true);  // everything round drawn coarse: the map is coarse anyway
+    // Everything round drawn coarse (the map is coarse anyway); the sun's box bounds the reach.
+    cull(sunVP, engine::Vec3(0.f), 0.f, std::numeric_limits<float>::infinity(), true);
     upload();
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, shadowSize, shadowSize);
@@ -712,9 +730,14 @@ struct SceneRenderer::Impl {
     glUniform1f(p.fogScale, look.fog ? 1.f / (look.fogEnd - look.fogStart) : 0.f);
   }
 
-  void draw(engine::Engine& engine, const engine::RenderSettings::Values& look, const engine::Camera& camera,
-            const engine::Mat4& viewProjection, const engine::Mat4* shadowMatrix, float shadowBias) {
+  void draw(engine::Engine& engine, const engine::RenderSettings::Values& look, const engine::QualityLevel& quality,
+            const engine::Camera& camera, const engine::Mat4& viewProjection, const engine::Mat4* shadowMatrix,
+            float shadowBias) {
     const engine::Vec3 eye = camera.transform().position();
+    // Lower texture detail: a sampler that starts at a smaller mip level, for the 3D view only
+    // (the UI shares the textures and keeps them sharp).
+    const int detail = std::clamp(quality.textureDetail, 0, kDetailLevels - 1);
+    glBindSampler(kUnitTexture, detail > 0 ? detailSamplers[static_cast<size_t>(detail)] : 0);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, shadowMatrix ? shadowTexture : noShadow);
     glActiveTexture(GL_TEXTURE0 + kUnitPalette);
@@ -753,6 +776,7 @@ struct SceneRenderer::Impl {
       drawn += b.count;
       ++drawCalls;
     }
+    glBindSampler(kUnitTexture, 0);
   }
 };
 
@@ -780,8 +804,8 @@ void SceneRenderer::render(engine::Engine& engine, engine::Vec2 framebufferPixel
   d.drawn = 0;
   d.drawCalls = 0;
   d.shadowDrawCalls = 0;
-  const engine::RenderSettings::Values look = engine::RenderSettings::current(engine);
-  const engine::RenderQuality quality = engine::RenderQuality::current(engine);
+  const engine::QualityLevel& quality = engine::QualitySettings::current(engine);
+  const engine::RenderSettings::Values look = engine::QualitySettings::look(engine::RenderSettings::current(engine), quality);
   const auto width = static_cast<GLsizei>(std::max(framebufferPixels.x, 0.f));
   const auto height = static_cast<GLsizei>(std::max(framebufferPixels.y, 0.f));
   GLint screenFramebuffer = 0;  // whatever the caller bound: the window, or a screenshot's target
@@ -843,9 +867,9 @@ void SceneRenderer::render(engine::Engine& engine, engine::Vec2 framebufferPixel
 
     // Pixels a metre-wide thing covers at one metre: how big each shape is on this screen.
     const float pixelsPerUnit = projection[1][1] * static_cast<float>(height) * 0.5f;
-    d.cull(viewProjection, camera->transform().position(), pixelsPerUnit);
+    d.cull(viewProjection, camera->transform().position(), pixelsPerUnit, quality.drawDistance);
     d.upload();
-    d.draw(engine, look, *camera, viewProjection, shadows ? &shadowMatrix : nullptr, shadowBias);
+    d.draw(engine, look, quality, *camera, viewProjection, shadows ? &shadowMatrix : nullptr, shadowBias);
     d.effects->draw(fx, *camera, viewProjection);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

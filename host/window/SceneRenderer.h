@@ -1,6 +1,7 @@
 #pragma once
 // Draws the 3D world: every enabled camera in depth order, its mesh renderers lit by the
-// scene's directional lights, ambient and fog (engine/render). Without a camera the screen is
+// scene's directional lights, ambient and fog (engine/render), under the device's quality level
+// (QualitySettings: draw distance, fog pulled in to it, texture detail). Without a camera the screen is
 // cleared to the background colour. Everything is opaque: material and texture alpha are not
 // blended. Up to four directional lights count (the first ones to become active).
 //

@@ -39,18 +39,27 @@ void CharacterDamage::PlayerShot(int amount) {
 }
 
 void CharacterDamage::applyDamage(float amount, engine::GameObject* attacker, bool isExplosion, BodyPart* bodyPart) {
+  HitInfo hit;
+  hit.amount = amount;
+  hit.attacker = attacker;
+  hit.isExplosion = isExplosion;
+  hit.bodyPart = bodyPart;
+  applyDamage(hit);
+}
+
+void CharacterDamage::applyDamage(HitInfo hit) {
+  const float amount = hit.amount;
   if (!std::isfinite(amount) || amount < 0.f) {
     log("error: CharacterDamage on " + gameObject().path() + ": refused a hit of " + std::to_string(amount) +
         " (a hit takes away zero or more hit points)");
     return;
   }
   if (dead()) return;
-  if (bodyPart && bodyPart->character() != this) {
-    log("error: CharacterDamage on " + gameObject().path() + ": the struck part " + bodyPart->gameObject().path() +
+  if (hit.bodyPart && hit.bodyPart->character() != this) {
+    log("error: CharacterDamage on " + gameObject().path() + ": the struck part " + hit.bodyPart->gameObject().path() +
         " belongs to another character; counted as a hit on the whole body");
-    bodyPart = nullptr;
+    hit.bodyPart = nullptr;
   }
-  HitInfo hit{amount, attacker, isExplosion, bodyPart};
   Shared& sh = shared();
   sh.onHit.run(*this, hit);
   if (!std::isfinite(hit.amount) || hit.amount < 0.f) hit.amount = 0.f;

@@ -23,6 +23,7 @@ struct HitInfo {
   engine::GameObject* attacker = nullptr;  ///< who struck; null when unknown
   bool isExplosion = false;
   BodyPart* bodyPart = nullptr;            ///< the part that was struck; null for a hit on the whole body
+  bool isMelee = false;                    ///< a strike at arm's length (a melee weapon or attack), not a shot
 };
 
 class CharacterDamage : public engine::Component {
@@ -57,6 +58,8 @@ class CharacterDamage : public engine::Component {
   /// nearer than `headShotRange` to the part and the part has not counted one yet, it counts
   /// as a head-shot: the part plays its sound and the head-shot hooks run.
   void applyDamage(float amount, engine::GameObject* attacker, bool isExplosion, BodyPart* bodyPart);
+  /// The same for a hit described whole (e.g. a melee strike).
+  void applyDamage(HitInfo hit);
 
   /// A hit from no one in particular (scripts, traps).
   void Hit(int amount);

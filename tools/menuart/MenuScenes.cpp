@@ -3,6 +3,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "game/menus/Cycle_Selection.h"
+#include "game/menus/KR_LevelSelection.h"
+#include "game/menus/vornENV.h"
 #include "tools/menuart/MenuArt.h"
 
 namespace menuart {
@@ -18,6 +21,7 @@ const char* const kLock = "textures/menus/lock.png";
 const char* const kCoin = "textures/menus/coin.png";
 
 constexpr int kMaxGuns = 10;
+constexpr double kPlayWait = 3;  // seconds the main menu's play waits before the gun shop loads
 constexpr int kLevels = 10;
 
 // ---- reading the catalogue ----
@@ -162,6 +166,31 @@ Json curtain(const std::string& name, const std::string& line, std::vector<Json>
   return node(name, fillParent(), {image({0.f, 0.f, 0.f, 0.85f})}, std::move(children), false);
 }
 
+/// A loading panel whose bar fills over the panel's fixed wait of `seconds` (RPB4 at 100 / seconds
+/// percent a second), so the pause reads as progress; the line goes and "Done" shows once it is full.
+Json loadingCurtain(const std::string& name, const std::string& line, double seconds) {
+  Json fill = image(kPlay, {}, false);
+  fill["fields"]["fillMethod"] = 1;  // horizontal, from the left
+  Json panel = curtain(name, line,
+                       {node("Bar", at({0.5f, 0.5f}, {0, -40}, {700, 26}), {image(kGrey, {}, false)},
+                             {node("Fill", fillParent(3), {fill})}),
+                        label("Percent", at({0.5f, 0.5f}, {0, -95}, {200, 50}), "0%", 30, kWhite)});
+  panel["components"].push_back(component("RPB4", Json{{"LoadingBar", pathRef("Bar/Fill")},
+                                                      {"TextIndicator", pathRef("Percent")},
+                                                      {"TextLoading", pathRef("Text")},
+                                                      {"speed", 100.0 / seconds}}));
+  return panel;
+}
+
+/// `button` with a shine sweeping over it again and again, through a material of its own.
+Json shining(Json button, const std::string& material) {
+  Json& img = button["components"][1];
+  img["fields"]["material"] = asset(material);
+  button["components"].push_back(
+      component("ShiningItem", Json{{"shiningTime", 0.8}, {"width", 0.25}, {"Min", -0.3}, {"Max", 1.3}}));
+  return button;
+}
+
 /// A line of a stats panel: name, value, and a bar filled to `share` (0..1).
 Json statRow(const std::string& name, float y, const std::string& value, float share) {
   return node(name, at({0.5f, 1.f}, {0, y}, {320, 56}), {},
@@ -176,6 +205,8 @@ Json statRow(const std::string& name, float y, const std::string& value, float s
 Json mainMenuScene() {
   const std::string menu = "/MainMenu";
   auto onMenu = [&](const char* op) { return call(menu, "KRV_MainMenu", op); };
+  // Both ways into the game choose the graphics quality for the device first.
+  const Json bestGraphics = call("/Graphics", "SystemCompatability", "BestGraphics");
   std::vector<Json> bgChildren{
       label("Title", at({0.5f, 1.f}, {0, -205}, {900, 80}), "CITY POLICE: MAFIA WARS", 52, kGold),
       node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
@@ -184,8 +215,11 @@ Json mainMenuScene() {
       captionButton("FreeCoins", at({0.f, 1.f}, {170, -50}, {300, 70}), "FREE 1000 COINS", kAction,
                     {call("/Canvas/TimePanel", "PanelSwitch", "Show"), onMenu("RewardedVideoTimerCoin")}, 26),
       videoButton("/Canvas/BG/VideoCoins", at({0.f, 1.f}, {170, -130}, {300, 60}), "+200 COINS VIDEO", "VideoReward", 24),
-      captionButton("PlayButton", at({0.5f, 0.5f}, {0, 40}, {380, 120}), "PLAY", kPlay, {onMenu("play")}, 54),
-      captionButton("MapButton", at({0.5f, 0.5f}, {0, -100}, {320, 86}), "MISSIONS", kBlue, {onMenu("map")}, 36),
+      shining(captionButton("PlayButton", at({0.5f, 0.5f}, {0, 40}, {380, 120}), "PLAY", kPlay,
+                            {bestGraphics, onMenu("play")}, 54),
+              "materials/shine_play.json"),
+      captionButton("MapButton", at({0.5f, 0.5f}, {0, -100}, {320, 86}), "MISSIONS", kBlue, {bestGraphics, onMenu("map")},
+                    36),
       captionButton("MoreGames", at({0.f, 0.f}, {130, 60}, {220, 70}), "MORE GAMES", kGrey, {onMenu("MoreApp")}, 24),
       captionButton("RateUs", at({0.f, 0.f}, {370, 60}, {220, 70}), "RATE US", kGrey, {onMenu("Rateus")}, 24),
       captionButton("Privacy", at({0.f, 0.f}, {610, 60}, {220, 70}), "PRIVACY", kGrey, {onMenu("PrivacyCall")}, 24),
@@ -223,7 +257,8 @@ Json mainMenuScene() {
                                                   {"time", 5},
                                                   {"timeText", pathRef("/Canvas/TimePanel/Box/TimeText")},
                                                   {"timePanel", pathRef("/Canvas/TimePanel")}})});
-  return file({controller, music(), canvas({background(), bg, timePanel, exitPanel, curtain("LoadingPanel", "LOADING...")})});
+  return file({controller, plain("Graphics", {component("SystemCompatability")}), music(),
+               canvas({background(), bg, timePanel, exitPanel, loadingCurtain("LoadingPanel", "LOADING...", kPlayWait)})});
 }
 
 // ---- gun shop and vehicle shop ----
@@ -378,8 +413,8 @@ Json vehicleShop(const Catalogue& c) {
             {label("Text", at({0.5f, 1.f}, {0, -70}, {520, 80}), "NOT ENOUGH COINS", 36, kWhite),
              captionButton("Ok", at({0.5f, 0.f}, {0, 60}, {200, 70}), "OK", kPlay, {onShop("NoThanks")}, 30)},
             false),
-       curtain("WaitingForVideo", "PLEASE WAIT..."),
-       curtain("Loading", "LOADING...")},
+       loadingCurtain("WaitingForVideo", "PLEASE WAIT...", game::Cycle_Selection::kVideoDelay),
+       loadingCurtain("Loading", "LOADING...", game::Cycle_Selection::kSceneDelay)},
       false);
   return file({vehiclePanel});
 }
@@ -589,8 +624,8 @@ Json levelSelectionScene() {
                node("TimePanel", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel)},
                     {captionButton("NoThanks", at({0.5f, 0.f}, {0, 60}, {240, 70}), "NO THANKS", kGrey, {onLevels("NoThanks")}, 26)},
                     false),
-               curtain("LoadingForAds", "PLEASE WAIT..."), curtain("ModeLoading", "LOADING..."),
-               curtain("LevelLoading", "LOADING MISSION...")})});
+               curtain("LoadingForAds", "PLEASE WAIT..."), loadingCurtain("ModeLoading", "LOADING...", game::vornENV::kLoadingPause),
+               loadingCurtain("LevelLoading", "LOADING MISSION...", game::KR_LevelSelection::kLoadingPause)})});
 }
 
 }  // namespace

@@ -181,7 +181,8 @@ std::vector<NamedSound> effectSounds() {
   out.push_back({"ui/click.ogg", click()});
   out.push_back({"ui/purchase.ogg", chime({659.3, 987.8}, 0.09, 0.6)});
   out.push_back({"ui/reward.ogg", chime({523.3, 659.3, 784.0, 1046.5}, 0.08, 0.7)});
-  out.push_back({"ui/typing_tick.ogg", typingTick()});
+  out.push_back({"gameplay/type.ogg", typingTick()});
+  out.push_back({"gameplay/coin.ogg", chime({987.8, 1318.5}, 0.07, 0.35)});
   uint32_t seed = 1000;
   for (const char* c : kClasses) {
     out.push_back({std::string("weapons/") + c + "_shot.ogg", shot(shotStyle(c), seed += 10)});

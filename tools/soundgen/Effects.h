@@ -1,6 +1,7 @@
 #pragma once
 // The game's effects, synthesised:
-//   ui/click, ui/purchase, ui/reward, ui/typing_tick
+//   ui/click, ui/purchase, ui/reward
+//   gameplay/type (a letter of the briefing), gameplay/coin (a coin picked up)
 //   weapons/CLASS_shot, CLASS_reload, CLASS_empty   for pistol, shotgun, smg, rifle, sniper, lmg
 //   impacts/flesh, impacts/metal, impacts/concrete
 //   footsteps/step_0..3

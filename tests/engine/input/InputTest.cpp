@@ -164,12 +164,13 @@ TEST_F(InputTest, BadEntriesAreLoggedAndTheRestStillWork) {
                       {"name": "Both", "axis": "pad:Left Stick X", "positive": ["key:b"]},
                       {"name": "Walk", "positive": ["key:w"], "gravity": "fast", "dead": 4}]})");
   for (const char* line :
-       {"error: input settings: entry 0: needs a \"name\"",
-        "error: input settings: entry 1 (Jump): unknown source \"key:spcae\"",
-        "error: input settings: entry 1 (Jump): unknown source 7",
-        "error: input settings: entry 2 (Run): unknown axis source \"pad:Left Stick Z\"",
-        "error: input settings: entry 2 (Run): binds no source",
-        "error: input settings: entry 3 (Both): has both an axis and buttons; use one entry for each"})
+       {"error: settings/input.json: /inputs/0: needs a \"name\"",
+        "error: settings/input.json: /inputs/1/positive/0 (Jump): unknown key \"spcae\"",
+        "error: settings/input.json: /inputs/1/positive/2 (Jump): expected a source text, got 7",
+        "error: settings/input.json: /inputs/2/axis (Run): unknown pad button or axis \"Left Stick Z\"",
+        "error: settings/input.json: /inputs/2 (Run): binds no source",
+        "error: settings/input.json: /inputs/3 (Both): has both an axis and buttons; use one entry for each",
+        "error: settings/input.json: /inputs/4/gravity (Walk): must be a number from 0.000000 to 1000000.000000, got \"fast\""})
     EXPECT_TRUE(logHas(line)) << line;
   dev().setKey(Key::Space, true);
   dev().setKey(Key::W, true);
@@ -179,7 +180,7 @@ TEST_F(InputTest, BadEntriesAreLoggedAndTheRestStillWork) {
   EXPECT_EQ(in().axis("Walk"), 1.f) << "the refused gravity and dead zone keep their defaults";
 
   in().configure(Json::array());
-  EXPECT_TRUE(logHas("error: input settings: document: must be an object"));
+  EXPECT_TRUE(logHas("error: settings/input.json: /: must be an object"));
 }
 
 TEST_F(InputTest, ScriptSourceHoldsAnyNameAndSetsBothAxes) {

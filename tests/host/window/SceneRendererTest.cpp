@@ -201,6 +201,63 @@ TEST_F(SceneRendererTest, FogTintsAFarObjectTowardsTheFogColour) {
   EXPECT_TRUE(showsColour(centre(), kRed));
 }
 
+TEST_F(SceneRendererTest, AQualityLevelDrawsAsFarAsItsDrawDistanceWithTheFogPulledInBeforeIt) {
+  // A box 200 m away (its near face at 190 m), big enough to fill the middle of the view.
+  shape("Far", {0, 0, 200}, Vec3(20.f));
+  struct Case {
+    int level;
+    bool drawn;
+  };
+  for (Case c : {Case{5, true}, Case{3, true}, Case{1, true}, Case{0, false}}) {
+    eng().device().setQualityLevel(c.level);
+    draw();
+    EXPECT_EQ(renderer_->drawnLastFrame(), c.drawn ? 1 : 0) << c.level;
+    if (!c.drawn) {
+      EXPECT_TRUE(showsColour(centre(), kBackground)) << c.level;
+    }
+  }
+  // Level 1 reaches 250 m but its fog is whole there: at 190 m the box is 40 % into it
+  // (from 150 m to 250 m), in the scene's fog colour; levels 3 and up keep the scene's look.
+  look_->fogColor = Vec4(0.f, 1.f, 0.f, 1.f);
+  eng().device().setQualityLevel(1);
+  draw();
+  EXPECT_TRUE(showsColour(centre(), {153, 102, 0}, 4));
+  eng().device().setQualityLevel(3);
+  draw();
+  EXPECT_TRUE(showsColour(centre(), kRed));
+}
+
+TEST_F(SceneRendererTest, LowTextureDetailSamplesSmallerMipLevels) {
+  // A 4×4 checkerboard of single black and white texels over the whole view: at full detail
+  // the texels show; two levels down only their average is left.
+  std::vector<uint8_t> texels;
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t v = ((i % 4) + (i / 4)) % 2 ? 255 : 0;
+    texels.insert(texels.end(), {v, v, v, 255});
+  }
+  auto m = material(Vec4(1.f));
+  m->mainTexture = engine::Texture::fromPixels(4, 4, texels);
+  shape("Board", {0, 0, 2}, Vec3(2.4f), Primitive::Quad, m);
+  // The lightest and darkest pixel of a row across the board.
+  auto spread = [this] {
+    int lo = 255, hi = 0;
+    for (int x = 4; x < 60; ++x) lo = std::min(lo, at(x, 20).r), hi = std::max(hi, at(x, 20).r);
+    return std::make_pair(lo, hi);
+  };
+  eng().device().setQualityLevel(5);
+  draw();
+  EXPECT_LT(spread().first, 60);
+  EXPECT_GT(spread().second, 195);
+  eng().device().setQualityLevel(0);  // two levels down: 1×1, the average
+  draw();
+  EXPECT_GT(spread().first, 115);
+  EXPECT_LT(spread().second, 141);
+  eng().device().setQualityLevel(1);  // one level down: 2×2, every texel grey
+  draw();
+  EXPECT_GT(spread().first, 115);
+  EXPECT_LT(spread().second, 141);
+}
+
 TEST_F(SceneRendererTest, WhatIsInactiveOrDisabledIsNotDrawn) {
   GameObject* parent = eng().createObject("Parent");
   MeshRenderer* box = shape("Box", {0, 0, 5});
