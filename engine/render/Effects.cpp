@@ -85,7 +85,7 @@ void Effects::tracer(const Vec3& from, const Vec3& to) {
   else tracers_[static_cast<size_t>(seed_ % kMaxTracers)] = t;
 }
 
-void Effects::impact(const Vec3& at, const Vec3& normal, Surface surface, const GameObject* hit) {
+void Effects::impact(const Vec3& at, const Vec3& normal, Surface surface, const GameObject* hit, bool hole) {
   // The weaker the device, the fewer impacts spray particles; the hole is always made.
   const bool spraying = budget_ >= 1.f;
   if (spraying) budget_ -= 1.f;
@@ -132,7 +132,7 @@ void Effects::impact(const Vec3& at, const Vec3& normal, Surface surface, const 
       spray(at, normal, 5, dust, 0.8f, 0.6f);
     }
   }
-  if (hit && hit->tag() == "NoHitMark") return;
+  if (!hole || (hit && hit->tag() == "NoHitMark")) return;
   Mark m;
   m.position = at;
   m.normal = math::normalized(normal);

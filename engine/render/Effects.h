@@ -59,8 +59,9 @@ class Effects : public System {
   void muzzleFlash(const Vec3& at, const Vec3& direction, float scale = 1.f);
   void tracer(const Vec3& from, const Vec3& to);
   /// A shot striking `surface` at `at`, whose face looks along `normal`; `hit` (may be null) is
-  /// the object struck, checked for the "NoHitMark" tag.
-  void impact(const Vec3& at, const Vec3& normal, Surface surface, const GameObject* hit = nullptr);
+  /// the object struck, checked for the "NoHitMark" tag. `hole` false: no bullet hole (for a
+  /// caller that leaves its own).
+  void impact(const Vec3& at, const Vec3& normal, Surface surface, const GameObject* hit = nullptr, bool hole = true);
   /// Shakes the main camera by up to `degrees`, dying away over `seconds`; a stronger shake
   /// replaces a weaker one still running.
   void shake(float degrees, float seconds);
