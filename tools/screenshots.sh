@@ -27,6 +27,7 @@ SHOTS=(
   "gameplay_hud|--script tools/screenshots/gameplay_hud.krv"
   "enemy_health|--script tools/screenshots/enemy_health.krv"
   "briefing|--script tools/screenshots/briefing.krv"
+  "first_person_aiming|--script tools/screenshots/first_person_aiming.krv"
   "city_1|--script tools/screenshots/city_1.krv"
   "city_2|--script tools/screenshots/city_2.krv"
   "city_3|--script tools/screenshots/city_3.krv"
