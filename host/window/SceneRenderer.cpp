@@ -91,8 +91,12 @@ void main() {
   vec4 local = vec4(position, 1.0);
   vec3 n = normal;
 #ifdef SKINNED
-  mat4 skin = jointMatrix(joints.x) * weights.x + jointMatrix(joints.y) * weights.y +
-              jointMatrix(joints.z) * weights.z + jointMatrix(joints.w) * weights.w;
+  // Most of our vertices follow one joint: only a shared one pays for the blend.
+  mat4 skin = jointMatrix(joints.x);
+  if (weights.x < 0.999) {
+    skin = skin * weights.x + jointMatrix(joints.y) * weights.y + jointMatrix(joints.z) * weights.z +
+           jointMatrix(joints.w) * weights.w;
+  }
   local = skin * local;
   n = mat3(skin) * n;
 #endif

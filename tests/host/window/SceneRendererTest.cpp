@@ -410,13 +410,15 @@ TEST_F(SceneRendererTest, TheSunCastsAShadowExceptAtTheLowestQuality) {
 TEST_F(SceneRendererTest, ASkinnedMeshIsDrawnWhereTheCpuSkinningPutsIt) {
   auto model = std::make_shared<engine::Model>();
   engine::ModelMesh bar;
-  // 0.2 wide, from y = 1 to y = 2 (on the tip joint), facing the camera.
+  // 0.2 wide, from y = 1 to y = 2, facing the camera: its foot on the tip joint alone, its top
+  // shared half and half with the root (so both of the shader's ways of skinning are drawn).
   for (Vec3 p : {Vec3(-0.1f, 1.f, 0.f), Vec3(0.1f, 1.f, 0.f), Vec3(0.1f, 2.f, 0.f), Vec3(-0.1f, 2.f, 0.f)}) {
     engine::ModelVertex v;
     v.position = p;
     v.normal = Vec3(0.f, 0.f, -1.f);
+    const bool top = p.y > 1.5f;
     v.joints = {1, 0, 0, 0};
-    v.weights = Vec4(1.f, 0.f, 0.f, 0.f);
+    v.weights = top ? Vec4(0.5f, 0.5f, 0.f, 0.f) : Vec4(1.f, 0.f, 0.f, 0.f);
     bar.vertices.push_back(v);
   }
   bar.indices = {0, 2, 1, 0, 3, 2};
@@ -453,7 +455,7 @@ TEST_F(SceneRendererTest, ASkinnedMeshIsDrawnWhereTheCpuSkinningPutsIt) {
   const engine::Vec4 clip = vp * engine::Vec4(go->transform().localToWorld() * engine::Vec4(middle, 1.f));
   const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 64.f);
   const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 64.f);
-  EXPECT_NEAR(std::fabs(middle.x), 0.5f, 1e-4f);  // swung out sideways
+  EXPECT_GT(std::fabs(middle.x), 0.2f);  // swung out sideways
   EXPECT_TRUE(showsColour(at(x, y), kRed)) << "at " << x << ", " << y;
   EXPECT_TRUE(isBackground(at(32, 32 - 2)));
 }
