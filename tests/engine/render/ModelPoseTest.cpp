@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/ModelPose.h"
+#include "tests/engine/render/ArmModel.h"
 
-using engine::ChannelPath;
-using engine::ModelChannel;
-using engine::ModelClip;
 using engine::ModelPose;
 using engine::Quat;
 using engine::Vec3;
@@ -14,35 +12,7 @@ using engine::Vec4;
 
 namespace {
 
-Vec4 asVec4(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-
-// Root > Arm (1 m up), skinned; clips "up" (arm at rest, raised 0.5 m) and "turn" (arm turned
-// 90 degrees about z, moved 1 m along x), each over one second.
-std::shared_ptr<engine::Model> armModel() {
-  auto m = std::make_shared<engine::Model>();
-  engine::ModelNode root, arm;
-  arm.parent = 0;
-  arm.translation = Vec3(0.f, 1.f, 0.f);
-  arm.rest = glm::translate(engine::Mat4(1.f), arm.translation);
-  m->nodes = {root, arm};
-  m->skin.joints = {0, 1};
-  m->skin.inverseBind = {engine::Mat4(1.f), glm::inverse(arm.rest)};
-  auto channel = [](ChannelPath path, Vec4 a, Vec4 b) {
-    ModelChannel c;
-    c.node = 1;
-    c.path = path;
-    c.times = {0.f, 1.f};
-    c.values = {a, b};
-    return c;
-  };
-  const Vec4 none = asVec4(engine::math::identity()), quarter = asVec4(engine::math::angleAxis(90.f, Vec3(0.f, 0.f, 1.f)));
-  ModelClip up{"up", 1.f, {channel(ChannelPath::Translation, Vec4(0.f, 1.f, 0.f, 0.f), Vec4(0.f, 1.5f, 0.f, 0.f))}};
-  ModelClip turn{"turn", 1.f,
-                 {channel(ChannelPath::Rotation, none, quarter),
-                  channel(ChannelPath::Translation, Vec4(1.f, 1.f, 0.f, 0.f), Vec4(1.f, 1.f, 0.f, 0.f))}};
-  m->clips = {up, turn};
-  return m;
-}
+using krv::test::armModel;
 
 float degreesAboutZ(const Quat& q) { return engine::math::eulerAngles(q).z; }
 

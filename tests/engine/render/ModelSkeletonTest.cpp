@@ -4,32 +4,14 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelSkeleton.h"
+#include "tests/engine/render/ArmModel.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::Vec3;
 
 namespace {
 
-// Root > Arm (1 m up), the arm skinned to joint 1; one clip turning the arm 90 degrees about z.
-std::shared_ptr<engine::Model> armModel() {
-  auto m = std::make_shared<engine::Model>();
-  engine::ModelNode root, arm;
-  root.name = "Root";
-  arm.name = "Arm";
-  arm.parent = 0;
-  arm.translation = Vec3(0.f, 1.f, 0.f);
-  arm.rest = glm::translate(engine::Mat4(1.f), arm.translation);
-  m->nodes = {root, arm};
-  m->skin.joints = {0, 1};
-  m->skin.inverseBind = {engine::Mat4(1.f), glm::inverse(arm.rest)};
-  engine::ModelChannel turn;
-  turn.node = 1;
-  turn.times = {0.f};
-  const engine::Quat q = engine::math::angleAxis(90.f, Vec3(0.f, 0.f, 1.f));
-  turn.values = {engine::Vec4(q.x, q.y, q.z, q.w)};
-  m->clips = {{"turn", 0.f, {turn}}};
-  return m;
-}
+using krv::test::armModel;
 
 engine::ModelVertex hand() {
   engine::ModelVertex v;
@@ -75,9 +57,10 @@ TEST_F(ModelSkeletonTest, BonesAlreadyThereAreTakenAndAPoseCanBeAppliedToThem) {
   EXPECT_TRUE(engine::math::approximately(r->pose->skin(hand()), Vec3(0.f, 2.5f, 0.f)));
 
   engine::ModelPose pose(r->model);
-  pose.play(r->model->clips[0], 0.f);
+  pose.play(r->model->clips[static_cast<size_t>(r->model->findClip("turn"))], 1.f);
   go->getComponent<engine::ModelSkeleton>()->apply(pose);
   EXPECT_TRUE(engine::math::approximately(engine::math::eulerAngles(arm->transform().localRotation()), Vec3(0.f, 0.f, 90.f), 1e-3f));
+  EXPECT_EQ(arm->transform().localPosition(), Vec3(1.f, 1.f, 0.f));
 }
 
 }  // namespace
