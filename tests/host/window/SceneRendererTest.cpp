@@ -548,6 +548,9 @@ TEST_F(SceneRendererTest, ASteadyFrameAllocatesNothing) {
 // threads); the bound is three 60 Hz frames, so that only a drawing path gone wrong fails.
 TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
   resize(1280, 720);
+  // The medium level, shadow pass included, whatever the device's own default: the figures
+  // stay comparable from run to run.
+  eng().device().setQualityLevel(2);
   look_->fog = true;
   look_->ambientColor = Vec4(0.3f, 0.3f, 0.3f, 1.f);
   eng().createObject("Sun")->addComponent<Light>()->transform().setEulerAngles({50, 30, 0});
