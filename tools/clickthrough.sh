@@ -2,7 +2,8 @@
 # A developer's check of the window with a real pointer: on a private virtual display, clicks
 # through consent, the main menu (a +200 coins video), the gun shop, the missions map (mode 2
 # unlocked by a video), a level of mode 1 and the gameplay scene, then quits from the pause
-# menu; starts the game again on the same data folder and checks what was earned.
+# menu; starts the game again on the same data folder and checks what was earned; then, on
+# foot in a level, fires with the on-screen button and with the mouse.
 # Needs xdotool (apt-get install xdotool); pictures of every step go to OUT_DIR when
 # ImageMagick's convert is there. Usage: tools/clickthrough.sh [OUT_DIR] (default out/clickthrough)
 set -euo pipefail
@@ -42,8 +43,8 @@ click 1240 40; sleep 1; shot level_panel             # close the ad
 click 280 300; sleep 8; shot gameplay                # level 1
 click 1200 112; sleep 1; shot pause_ad               # PAUSE, with its interstitial
 sleep 4; shot pause
-click 640 520; sleep 1; shot exit_panel              # EXIT
-click 770 420                                        # YES: the game quits
+click 640 555; sleep 1; shot exit_panel              # EXIT
+click 770 440                                        # YES: the game quits
 for _ in $(seq 50); do kill -0 "$GAME" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$GAME" 2>/dev/null; then echo "clickthrough: the game did not quit"; kill "$GAME"; exit 1; fi
 wait "$GAME" || { echo "clickthrough: the game ended with status $?"; exit 1; }
@@ -58,6 +59,27 @@ load #1
 frames 2
 expect /Canvas/BG/CoinBar/Balance.Text.text == "$ 200"
 CHECK
-"$KRV" --mute --data-dir "$DATA" --script "$DATA/check.krv" --frames 30 >>"$OUT/krv.log" 2>&1 &&
-  echo "clickthrough: passed; coins, consent and the unlocked mode were there after a restart (pictures in $OUT)" ||
+"$KRV" --mute --data-dir "$DATA" --script "$DATA/check.krv" --frames 30 >>"$OUT/krv.log" 2>&1 ||
   { echo "clickthrough: the second start did not find what was earned (see $OUT/krv.log)"; exit 1; }
+
+# On foot (mode 2, level 3, reached by a script on a folder of its own): the pointer holds the
+# on-screen FIRE button, then the left mouse button fires on its own; the pictures show the
+# impact marks on the building ahead.
+ONFOOT="$(mktemp -d)"
+cat >"$ONFOOT/onfoot.krv" <<'ONFOOT'
+prefs set mode 2
+prefs set currentlevel1 3
+prefs set CLevel2 3
+load KRV_GamePlay
+click /HUD/HelpPanel/Close
+frames 30
+ONFOOT
+"$KRV" --mute --data-dir "$ONFOOT" --script "$ONFOOT/onfoot.krv" >>"$OUT/krv.log" 2>&1 &
+GAME=$!
+sleep 4; shot on_foot
+xdotool mousemove 1130 560 mousedown 1; sleep 2; xdotool mouseup 1; shot fired_by_touch_button
+xdotool mousemove 640 300 mousedown 1; sleep 1; xdotool mouseup 1; shot fired_by_mouse
+kill "$GAME" 2>/dev/null || true
+wait "$GAME" 2>/dev/null || true
+rm -rf "$ONFOOT"
+echo "clickthrough: passed; coins, consent and the unlocked mode were there after a restart (pictures in $OUT)"

@@ -15,7 +15,7 @@ KRV="$BUILD_DIR/app/krv"
 SCRIPT="$(mktemp)"
 trap 'rm -f "$SCRIPT"' EXIT
 for level in "${LEVELS[@]}"; do
-  { echo "quality $level"; cat tools/screenshots/crowd.krv; } >"$SCRIPT"
+  { echo "quality $level"; cat tools/framestats/crowd.krv; } >"$SCRIPT"
   echo "quality $level:"
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" "$KRV" --script "$SCRIPT" --frames "$FRAMES" --stats --mute 2>&1 |
     grep -v "^krv-police-city-missions$" || true

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Pictures of the game's screens at 1280x720 and at a phone's 19.5:9 (1560x720), made on a
-# private virtual display with Mesa's software renderer, into OUT_DIR (default out/screenshots).
+# Pictures of every screen of the game at the four window shapes we lay out for: 1280x720,
+# a phone's 19.5:9 (1560x720), a 4:3 tablet (1024x768) and 16:10 (1280x800), made on a private
+# virtual display with Mesa's software renderer, into OUT_DIR (default out/screenshots).
+# A screen is a script in tools/screenshots/ that reaches it (the layout test of
+# tests/host/window/ScreenLayoutTest.cpp checks the same screens); add one there for a new screen.
 # Usage: tools/screenshots.sh [OUT_DIR]. Builds the game first when it is not built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,30 +19,12 @@ if [ -z "${KRV_SCREENSHOTS_DISPLAY:-}" ]; then
 fi
 
 : >"$OUT/krv.log"  # the game's own log lines, kept out of the way
-# name|what krv is given to reach the screen
-SHOTS=(
-  "consent|--scene KRV_Splash"
-  "main_menu|--script tools/screenshots/main_menu.krv"
-  "gun_shop|--script tools/screenshots/gun_shop.krv"
-  "vehicle_shop|--script tools/screenshots/vehicle_shop.krv"
-  "mode_panel|--script tools/screenshots/mode_panel.krv"
-  "level_panel|--script tools/screenshots/level_panel.krv"
-  "gameplay_hud|--script tools/screenshots/gameplay_hud.krv"
-  "enemy_health|--script tools/screenshots/enemy_health.krv"
-  "briefing|--script tools/screenshots/briefing.krv"
-  "first_person_aiming|--script tools/screenshots/first_person_aiming.krv"
-  "city_1|--script tools/screenshots/city_1.krv"
-  "city_2|--script tools/screenshots/city_2.krv"
-  "city_3|--script tools/screenshots/city_3.krv"
-  "city_4|--script tools/screenshots/city_4.krv"
-  "enemy_shooting|--script tools/screenshots/enemy_shooting.krv --frames 1"
-  "dying_enemy|--script tools/screenshots/dying_enemy.krv"
-)
-for shot in "${SHOTS[@]}"; do
-  name="${shot%%|*}"
-  read -r -a args <<<"${shot#*|}"
-  for size in 1280x720 1560x720; do
-    "$KRV" --screenshot "$OUT/${name}_${size}.png" --size "$size" --frames 10 --mute "${args[@]}" >>"$OUT/krv.log"
+for script in tools/screenshots/*.krv; do
+  name="$(basename "$script" .krv)"
+  # A script may ask for its picture sooner with a line "# screenshot after N frames".
+  frames="$(sed -n 's/^# screenshot after \([0-9][0-9]*\) frames\{0,1\}$/\1/p' "$script" | head -n 1)"
+  for size in 1280x720 1560x720 1024x768 1280x800; do
+    "$KRV" --screenshot "$OUT/${name}_${size}.png" --size "$size" --frames "${frames:-10}" --mute --script "$script" >>"$OUT/krv.log"
   done
 done
 echo "screenshots: $(ls "$OUT"/*.png | wc -l) pictures in $OUT (the game's log: $OUT/krv.log)"

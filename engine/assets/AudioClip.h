@@ -22,6 +22,9 @@ class AudioClip : public Asset {
 
   /// Decodes an Ogg Vorbis file under content/.
   static std::shared_ptr<AudioClip> load(Assets& assets, const std::string& path);
+  Json reflectedFields() const override {
+    return {{"path", path}, {"channels", channels}, {"rate", rate}, {"length", length()}};
+  }
 };
 
 }  // namespace engine

@@ -64,3 +64,16 @@ std::shared_ptr<Material> Material::load(Assets& assets, const std::string& path
 }
 
 }  // namespace engine
+
+namespace engine {
+
+Json Material::reflectedFields() const {
+  Json floats = Json::object();
+  for (const auto& [name, value] : floats_) floats[name] = value;
+  return {{"path", path},
+          {"mainTexture", mainTexture ? Json(mainTexture->path) : Json(nullptr)},
+          {"color", {color.x, color.y, color.z, color.w}},
+          {"floats", floats}};
+}
+
+}  // namespace engine

@@ -23,6 +23,7 @@ class Material : public Asset {
 
   /// content/materials/NAME.json: {"mainTexture": "textures/x.png", "color": [r, g, b, a], "floats": {"name": 0.5}}.
   static std::shared_ptr<Material> load(Assets& assets, const std::string& path);
+  Json reflectedFields() const override;
 
  private:
   std::map<std::string, float, std::less<>> floats_;

@@ -59,3 +59,13 @@ std::shared_ptr<Sprite> Sprite::load(Assets& assets, const std::string& path) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+Json Sprite::reflectedFields() const {
+  return {{"path", path},
+          {"texture", texture ? Json(texture->path) : Json(nullptr)},
+          {"rect", {rect.x, rect.y, rect.width, rect.height}}};
+}
+
+}  // namespace engine

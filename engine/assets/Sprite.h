@@ -21,6 +21,7 @@ class Sprite : public Asset {
   static std::shared_ptr<Sprite> of(std::shared_ptr<Texture> texture, std::optional<Rect> rect = {});
   /// A PNG path (the whole image) or a sprite file {"texture": "textures/atlas.png", "rect": [x, y, w, h]}.
   static std::shared_ptr<Sprite> load(Assets& assets, const std::string& path);
+  Json reflectedFields() const override;
 };
 
 }  // namespace engine

@@ -27,6 +27,7 @@ class Texture : public Asset {
   static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<uint8_t> rgba);
   /// Decodes a PNG (or another format stb_image reads) under content/.
   static std::shared_ptr<Texture> load(Assets& assets, const std::string& path);
+  Json reflectedFields() const override { return {{"path", path}, {"width", width}, {"height", height}}; }
 };
 
 }  // namespace engine

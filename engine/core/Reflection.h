@@ -41,6 +41,8 @@ struct TypeInfo;
 struct Asset {
   virtual ~Asset() = default;
   std::string path;  ///< under content/, as scene files name it
+  /// What the asset holds, by name, for the simulation to read ({"path": ...} and the kind's own).
+  virtual nlohmann::json reflectedFields() const { return {{"path", path}}; }
 };
 
 /// A value that does not fit the field it is meant for; the message says what was expected.
@@ -74,6 +76,8 @@ struct FieldInfo {
   /// References held by the field (one for a single reference, n for a list of them).
   std::function<size_t(const Component*)> refCount;
   std::function<Object*(const Component*, size_t)> refAt;
+  /// The asset held by an asset field (index 0) or an asset list (index i); null when empty.
+  std::function<const Asset*(const Component*, size_t)> assetAt;
 };
 
 enum class ArgKind { None, Int, Text };
@@ -285,6 +289,7 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
     a = std::dynamic_pointer_cast<T>(loaded);
     if (loaded && !a) throw FieldError("asset " + loaded->path + " is not of the expected kind");
   }
+  static const Asset* assetAt(const std::shared_ptr<T>& a, size_t) { return a.get(); }
 };
 
 template <class T>
@@ -314,13 +319,21 @@ struct FieldCodec<std::vector<T>> {
       for (size_t i = 0; i < src.size(); ++i) Elem::copy(dst[i], src[i], remap);
     }
   }
-  static size_t refCount(const std::vector<T>& v) { return v.size(); }
-  static Object* refAt(const std::vector<T>& v, size_t i) {
-    if constexpr (requires(const T& e) { Elem::refAt(e, size_t{0}); }) {
-      return i < v.size() ? Elem::refAt(v[i], 0) : nullptr;
-    } else {
-      return nullptr;
-    }
+  static const Asset* assetAt(const std::vector<T>& v, size_t i)
+    requires requires(const T& e) { Elem::assetAt(e, size_t{0}); }
+  {
+    return i < v.size() ? Elem::assetAt(v[i], 0) : nullptr;
+  }
+  // Only a list of references holds references: a list of plain values is a plain value.
+  static size_t refCount(const std::vector<T>& v)
+    requires requires(const T& e) { Elem::refAt(e, size_t{0}); }
+  {
+    return v.size();
+  }
+  static Object* refAt(const std::vector<T>& v, size_t i)
+    requires requires(const T& e) { Elem::refAt(e, size_t{0}); }
+  {
+    return i < v.size() ? Elem::refAt(v[i], 0) : nullptr;
   }
 };
 
@@ -339,6 +352,9 @@ void fillField(FieldInfo& f, std::function<V*(Component*)> access) {
   if constexpr (requires(const V& v) { Codec::refAt(v, size_t{0}); }) {
     f.refCount = [access](const Component* c) { return Codec::refCount(*access(const_cast<Component*>(c))); };
     f.refAt = [access](const Component* c, size_t i) { return Codec::refAt(*access(const_cast<Component*>(c)), i); };
+  }
+  if constexpr (requires(const V& v) { Codec::assetAt(v, size_t{0}); }) {
+    f.assetAt = [access](const Component* c, size_t i) { return Codec::assetAt(*access(const_cast<Component*>(c)), i); };
   }
 }
 }  // namespace detail

@@ -208,4 +208,9 @@ bool approximately(const Vec3& a, const Vec3& b, float eps) { return glm::length
 
 int roundToInt(double v) { return static_cast<int>(std::lround(v)); }
 
+int32_t saturatingAdd(int32_t a, int32_t b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace engine::math

@@ -3,6 +3,8 @@
 // Left-handed, y up: +x right, +y up, +z forward. Angles in degrees at every
 // public interface. Euler (x pitch, y yaw, z roll) applies roll, then pitch,
 // then yaw; positive pitch looks down; Euler angles read back lie in 0..360.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -90,6 +92,9 @@ bool approximately(const Vec3& a, const Vec3& b, float eps = 1e-4f);
 
 /// Rounds half away from zero to an int, as players expect of displayed numbers.
 int roundToInt(double v);
+/// a + b, stopping at the ends of the 32-bit range instead of wrapping (stored counters and
+/// balances may hold anything).
+int32_t saturatingAdd(int32_t a, int32_t b);
 
 }  // namespace math
 }  // namespace engine

@@ -196,14 +196,12 @@ NavGeometry NavGeometry::fromScene(Engine& engine, const NavSettings& settings) 
         g.addSphere(center, std::fabs(s.size.x) * std::max({sc.x, sc.y, sc.z}));
         break;
       case ShapeDesc::Kind::Capsule: {
-        int axis = s.direction >= 0 && s.direction <= 2 ? s.direction : 1;
-        float across = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
-        float radius = std::fabs(s.size.x) * across;
-        float half = std::max(0.f, std::fabs(s.size.y) * sc[axis] * 0.5f - radius);
+        // The capsule physics holds, so the mesh leaves out exactly what agents would bump into.
+        const ScaledCapsule c = scaledCapsule(s, scale);
         Vec3 dir(0.f);
-        dir[axis] = 1.f;
-        Vec3 d = rot * dir * half;
-        g.addCapsule(center - d, center + d, radius);
+        dir[c.axis] = 1.f;
+        const Vec3 d = rot * dir * c.halfSegment;
+        g.addCapsule(center - d, center + d, c.radius);
         break;
       }
     }

@@ -27,18 +27,18 @@ constexpr int kSlideIterations = 4;
 constexpr float kTiny = 1e-5f;  // metres: motion below this is no motion
 const Vec3 kUp(0.f, 1.f, 0.f);
 
-float positive(float v, float fallback) { return std::isfinite(v) && v > 0.f ? v : fallback; }
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
 CharacterMover::Capsule CharacterMover::capsule() const {
   const Transform& t = transform();
-  Vec3 scale = t.lossyScale();
-  Vec3 sc = glm::abs(scale);
+  const Vec3 scale = t.lossyScale();
+  // The same capsule as the mover's body in the world: it sweeps what others' rays hit.
+  const ScaledCapsule sized = scaledCapsule(shapeDesc(), scale);
   Capsule c;
   c.centre = t.position() + t.rotation() * (center * scale);
-  c.radius = positive(radius * std::max(sc.x, sc.z), 0.01f);
-  c.halfSegment = std::max(0.f, positive(height * sc.y, 0.f) * 0.5f - c.radius);
+  c.radius = sized.radius;
+  c.halfSegment = sized.halfSegment;
   return c;
 }
 

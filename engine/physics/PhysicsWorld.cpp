@@ -38,7 +38,7 @@ using detail::PhysicsBody;
 
 namespace {
 
-constexpr float kMinSize = 1e-4f;     // metres; smaller shapes are grown to this
+constexpr float kMinSize = kMinShapeSize;  // metres; smaller shapes are grown to this
 constexpr float kStartSkip = 1e-4f;   // metres; a cast hit this near its start is an overlap at the start
 constexpr float kBoxMargin = 0.04f;   // Bullet's default, kept inside the box
 
@@ -69,11 +69,10 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s, const Vec3& scal
       return std::make_unique<btSphereShape>(r);
     }
     case ShapeDesc::Kind::Capsule: {
-      int axis = s.direction >= 0 && s.direction <= 2 ? s.direction : 1;
-      float across = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
-      float r = std::max(sane(s.size.x) * across, kMinSize);
-      float cylinder = sane(s.size.y) * sc[axis] - 2.f * r;
-      ray = {ShapeDesc::Kind::Capsule, {0, 0, 0}, r, std::max(0.f, cylinder * 0.5f), axis};
+      const ScaledCapsule c = scaledCapsule(s, scale);
+      const int axis = c.axis;
+      const float r = c.radius, cylinder = 2.f * c.halfSegment;
+      ray = {ShapeDesc::Kind::Capsule, {0, 0, 0}, r, c.halfSegment, axis};
       if (cylinder <= kMinSize) {
         ray.kind = ShapeDesc::Kind::Sphere;
         return std::make_unique<btSphereShape>(r);

@@ -26,7 +26,8 @@ float RenderSettings::Values::fogAmount(float metres) const {
 
 namespace {
 
-Vec3 soundColour(const Vec4& c, const Vec3& fallback) {
+// Finite and not negative, channel by channel; a channel that is not takes the default's.
+Vec3 saneColour(const Vec4& c, const Vec3& fallback) {
   Vec3 out;
   for (int i = 0; i < 3; ++i) out[i] = std::isfinite(c[i]) ? std::max(c[i], 0.f) : fallback[i];
   return out;
@@ -37,10 +38,10 @@ Vec3 soundColour(const Vec4& c, const Vec3& fallback) {
 RenderSettings::Values RenderSettings::values() const {
   const Values d;
   Values v;
-  v.ambient = soundColour(ambientColor, d.ambient);
-  v.background = soundColour(backgroundColor, d.background);
+  v.ambient = saneColour(ambientColor, d.ambient);
+  v.background = saneColour(backgroundColor, d.background);
   v.fog = fog;
-  v.fogColor = soundColour(fogColor, d.fogColor);
+  v.fogColor = saneColour(fogColor, d.fogColor);
   v.fogStart = std::isfinite(fogStart) ? std::max(fogStart, 0.f) : d.fogStart;
   v.fogEnd = std::isfinite(fogEnd) ? fogEnd : d.fogEnd;
   // An end at or before the start makes the fog a sharp wall at the start.

@@ -1,5 +1,7 @@
 #include "game/ads/AdPlacement.h"
 
+#include "game/ads/AdRequests.h"
+
 namespace game {
 
 KRV_REGISTER(AdPlacement, engine::Component)
@@ -7,6 +9,6 @@ void AdPlacement::reflect(engine::TypeBuilder<AdPlacement>&) {}
 
 void AdPlacement::awake() { mediation = engine().findObjectOfType<AdsManagerApplovin>(); }
 
-bool AdPlacement::mayShow() const { return mediation && engine().device().online(); }
+bool AdPlacement::mayShow() const { return mayShowAds(mediation, engine()); }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/ads/AdsManagerApplovin.h"
 #include "game/flow/ProgressKeys.h"
+#include "game/flow/FlowSupport.h"
 #include "game/menus/MenuSupport.h"
 
 namespace game {
@@ -36,13 +37,13 @@ void AdsConsentFirstController::start() {
 }
 
 void AdsConsentFirstController::LoadConsent() {
-  menus::setActive(*this, userSplash, false, "userSplash");
-  menus::setActive(*this, consentadPanel, true, "consentadPanel");
+  flow::setActive(*this, userSplash, false, "userSplash");
+  flow::setActive(*this, consentadPanel, true, "consentadPanel");
 }
 
 void AdsConsentFirstController::UserSplashScreen() {
-  menus::setActive(*this, userSplash, true, "userSplash");
-  menus::setActive(*this, consentadPanel, false, "consentadPanel");
+  flow::setActive(*this, userSplash, true, "userSplash");
+  flow::setActive(*this, consentadPanel, false, "consentadPanel");
   invoke("MainMenu", 8);
 }
 

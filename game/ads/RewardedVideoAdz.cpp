@@ -1,5 +1,6 @@
 #include "game/ads/RewardedVideoAdz.h"
 
+#include "game/ads/AdRequests.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/KRV_GunSelection.h"
 #include "game/menus/KRV_MainMenu.h"
@@ -19,48 +20,45 @@ void RewardedVideoAdz::reflect(engine::TypeBuilder<RewardedVideoAdz>& t) {
 
 namespace {
 
+constexpr int32_t kCashbackCoins = 500;
+constexpr int32_t kCashHundredCoins = 200;  // the name is the placement's; it has always paid 200
+
 // Rewards are paid through the screens' class-wide instances of the run, not through this
 // component, so a reward that arrives after the button's scene has gone is still paid.
 void payCashback(engine::Engine& e) {
-  int32_t coins = menus::addCoins(e.store(), 500);
+  int32_t coins = menus::addCoins(e.store(), kCashbackCoins);
   if (KRV_GunSelection* gun = KRV_GunSelection::shared(e).ins_Gun.get()) {
     if (gun->totalEarningTxt) gun->totalEarningTxt->setText(krv::flow::coinText(coins));
     gun->nobuy();
   }
 }
 
-void payCashHundred(engine::Engine& e) {
-  int32_t coins = menus::addCoins(e.store(), 200);
+void payTwoHundredCoins(engine::Engine& e) {
+  int32_t coins = menus::addCoins(e.store(), kCashHundredCoins);
   if (KRV_MainMenu* menu = KRV_MainMenu::shared(e).Instan.get())
     if (menu->totalTxt) menu->totalTxt->setText(krv::flow::coinText(coins));
 }
 
+void logGiveReward(engine::Engine& e) { e.log().write(RewardedVideoAdz::kGiveRewardLine); }
+
 }  // namespace
 
 void RewardedVideoAdz::ShowRewarded() {
-  if (!mayShow()) return;
-  engine::Ref<RewardedVideoAdz> self(this);
-  mediation->ShowRewardedVideo([self] {
-    if (self) self->GiveReward();
-  });
+  requestRewardedVideo(*this, mediation, &RewardedVideoAdz::GiveReward, logGiveReward);
 }
 
-void RewardedVideoAdz::GiveReward() { log("Give Your Reward Here"); }
+void RewardedVideoAdz::GiveReward() { logGiveReward(engine()); }
 
 void RewardedVideoAdz::CoinReward() {
-  if (!mayShow()) return;
-  mediation->ShowRewardedVideo([&e = engine()] { payCashback(e); });
-  log("Cashback");
+  if (requestRewardedVideo(*this, mediation, &RewardedVideoAdz::Cashback, payCashback)) log("Cashback");
 }
 
 void RewardedVideoAdz::Cashback() { payCashback(engine()); }
 
 void RewardedVideoAdz::VideoReward() {
-  if (!mayShow()) return;
-  mediation->ShowRewardedVideo([&e = engine()] { payCashHundred(e); });
-  log("Cashback");
+  if (requestRewardedVideo(*this, mediation, &RewardedVideoAdz::CashHundred, payTwoHundredCoins)) log("Cashback");
 }
 
-void RewardedVideoAdz::CashHundred() { payCashHundred(engine()); }
+void RewardedVideoAdz::CashHundred() { payTwoHundredCoins(engine()); }
 
 }  // namespace game

@@ -8,6 +8,9 @@ namespace game {
 class RewardedVideoAdz : public AdPlacement {
   KRV_COMPONENT(RewardedVideoAdz)
  public:
+  /// What the generic button's reward writes; it gives nothing.
+  static constexpr const char* kGiveRewardLine = "Give Your Reward Here";
+
   void ShowRewarded();
   void GiveReward();
   void CoinReward();

@@ -1,6 +1,6 @@
 #include "game/flow/FlowSupport.h"
 
-#include <string>
+#include "engine/ui/Animation.h"
 
 namespace game::flow {
 
@@ -29,6 +29,27 @@ engine::GameObject* entry(const engine::Component& owner, const std::vector<engi
 void show(const engine::Ref<engine::ui::Text>& text, std::string_view value) {
   engine::ui::Text* t = text.get();
   if (t && t->text != value) t->text.assign(value);
+}
+
+void setText(const engine::Component& owner, const engine::Ref<engine::ui::Text>& text, std::string value,
+             const char* field) {
+  if (engine::ui::Text* t = text.get()) t->setText(std::move(value));
+  else missing(owner, field);
+}
+
+void setInteractable(const engine::Component& owner, engine::ui::Button* button, bool on, const char* field) {
+  if (button) button->interactable = on;
+  else owner.log("error: " + owner.type().name + ": " + field + " has no Button");
+}
+
+void setInteractable(const engine::Component& owner, engine::GameObject* object, bool on, const char* field) {
+  if (object) setInteractable(owner, object->getComponent<engine::ui::Button>(), on, field);
+}
+
+void enableAnimation(const engine::Component& owner, engine::GameObject* object, bool on, const char* field) {
+  if (!object) return;
+  if (auto* anim = object->getComponent<engine::ui::Animation>()) anim->setEnabled(on);
+  else owner.log("error: " + owner.type().name + ": " + field + " " + object->name() + " has no Animation");
 }
 
 }  // namespace game::flow

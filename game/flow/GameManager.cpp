@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "game/ads/AdRequests.h"
 #include "game/flow/FlowSupport.h"
 #include "game/flow/LevelChoice.h"
 #include "game/flow/ProgressKeys.h"
@@ -89,7 +90,6 @@ void GameManager::showStar(int index) {
 
 engine::Routine GameManager::Stars() {
   const LevelChoice choice = LevelChoice::read(engine().store());
-  if (!choice.validMode()) co_return;
   const int H = shared().totalHeadShot;
   // The latest win decides, even when it earns fewer stars than an earlier one.
   engine().store().setInt(krv::flow::starKey(choice.mode, choice.level), std::clamp(H, 0, 3));
@@ -105,7 +105,6 @@ engine::Routine GameManager::Stars() {
 void GameManager::Next() {
   const LevelChoice choice = LevelChoice::read(engine().store());
   const krv::flow::ModeKeys* keys = krv::flow::modeKeys(choice.mode);
-  if (!keys) return;
   // From the level actually played, so a stored level past the end cannot push the keys further.
   const int K = choice.level + 1;
   engine().store().setInt(keys->currentLevel, K);
@@ -154,7 +153,7 @@ void GameManager::DelayShowFunction() {
   flow::setActive(*this, loading, false, "loading");
   flow::setActive(*this, pause, true, "pause");
   engine().setTimeScale(0);
-  if (mediation && engine().device().online()) mediation->ShowInterstitial();
+  if (mayShowAds(mediation, engine())) mediation->ShowInterstitial();
 }
 
 }  // namespace game

@@ -1,9 +1,7 @@
 #include "game/flow/GamePlay_Manager.h"
 
-#include <cstdint>
-#include <limits>
-
 #include "engine/core/Engine.h"
+#include "engine/math/Math.h"
 #include "game/flow/FlowSupport.h"
 #include "game/flow/Game_Time.h"
 #include "game/flow/ProgressKeys.h"
@@ -24,16 +22,6 @@ void GamePlay_Manager::reflect(engine::TypeBuilder<GamePlay_Manager>& t) {
       .op("OnButtunClick", &GamePlay_Manager::OnButtunClick)
       .op("GameComplete", &GamePlay_Manager::GameComplete);
 }
-
-namespace {
-// Stored counters may hold anything; stepping them saturates instead of overflowing.
-int32_t stepped(int32_t v, int delta) {
-  const int64_t r = static_cast<int64_t>(v) + delta;
-  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(r);
-}
-}  // namespace
 
 void GamePlay_Manager::update() {
   if (!shared().isGameOver) return;
@@ -70,7 +58,7 @@ void GamePlay_Manager::OnButtunClick(std::string ButtonName) {
     running = true;
     engine().setTimeScale(1);
     engine::Store& store = engine().store();
-    store.setInt(krv::flow::kClevels, stepped(store.getInt(krv::flow::kClevels), -1));
+    store.setInt(krv::flow::kClevels, engine::math::saturatingAdd(store.getInt(krv::flow::kClevels), -1));
   } else if (ButtonName == "NEXT") {
     running = true;
     engine().setTimeScale(1);
@@ -93,8 +81,8 @@ void GamePlay_Manager::GameComplete() {
     }
     shared().isGameOver = false;
   } else if (C == N) {
-    store.setInt(krv::flow::kLevels, stepped(N, 1));
-    const int32_t newC = stepped(C, 1);
+    store.setInt(krv::flow::kLevels, engine::math::saturatingAdd(N, 1));
+    const int32_t newC = engine::math::saturatingAdd(C, 1);
     store.setInt(krv::flow::kClevels, newC);
     if (newC >= 10) {
       store.setInt(krv::flow::kClevels, 0);

@@ -31,13 +31,11 @@ void Game_Time::start() {
   shared().ispause = true;
   engine().device().setScreenNeverSleeps(true);
   const LevelChoice choice = LevelChoice::read(engine().store());
-  if (choice.validMode()) {
-    if (static_cast<size_t>(choice.level) < play_time.size()) {
-      PT = play_time[static_cast<size_t>(choice.level)];
-    } else {
-      log("error: Game_Time: play_time has no entry " + std::to_string(choice.level) + " (it holds " +
-          std::to_string(play_time.size()) + "); the countdown starts from " + std::to_string(PT));
-    }
+  if (static_cast<size_t>(choice.level) < play_time.size()) {
+    PT = play_time[static_cast<size_t>(choice.level)];
+  } else {
+    log("error: Game_Time: play_time has no entry " + std::to_string(choice.level) + " (it holds " +
+        std::to_string(play_time.size()) + "); the countdown starts from " + std::to_string(PT));
   }
   startRoutine(Countdown(), "Countdown");
 }
@@ -55,7 +53,7 @@ void Game_Time::update() {
   flow::show(timetext, text_);
   if (TL <= 0.f) TL = 0.f;
   if (shared().ispause && TL == 0.f) {
-    if (LevelChoice::read(engine().store()).validMode()) GamePlay_Manager::shared(engine()).isGameOver = true;
+    GamePlay_Manager::shared(engine()).isGameOver = true;
     stopRoutines("Countdown");
     shared().ispause = false;
   }

@@ -6,12 +6,11 @@
 
 namespace game {
 
-bool LevelChoice::validMode() const { return krv::flow::modeKeys(mode) != nullptr; }
-
 LevelChoice LevelChoice::read(engine::Store& store) {
   LevelChoice c;
-  c.mode = store.getInt(krv::flow::kMode);
-  if (const krv::flow::ModeKeys* keys = krv::flow::modeKeys(c.mode)) c.stored = store.getInt(keys->currentLevel);
+  c.storedMode = store.getInt(krv::flow::kMode);
+  c.mode = krv::flow::modeKeys(c.storedMode) ? c.storedMode : 1;
+  c.stored = store.getInt(krv::flow::modeKeys(c.mode)->currentLevel);
   c.level = std::clamp(c.stored, 0, krv::flow::kLevelsPerMode - 1);
   return c;
 }

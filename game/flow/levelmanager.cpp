@@ -111,7 +111,7 @@ void levelmanager::awake() {
     if (at(*this, Bank_Name_Tex, pick, "Bank_Name_Tex"))
       Bank_Name_Mat->mainTexture = Bank_Name_Tex[static_cast<size_t>(pick)];
   }
-  dressForMode(engine().store().getInt(krv::flow::kMode));
+  dressForMode(LevelChoice::read(engine().store()).mode);
 }
 
 void levelmanager::dressForMode(int mode) {
@@ -163,6 +163,8 @@ void levelmanager::start() {
   shared().ins = this;
   shared().Enemykill = 0;
   const LevelChoice choice = LevelChoice::read(engine().store());
+  if (choice.modeDefaulted())
+    log("levelmanager: stored mode " + std::to_string(choice.storedMode) + " is outside 1..4; playing mode 1");
   if (choice.clamped())
     log("levelmanager: stored level " + std::to_string(choice.stored) + " of mode " + std::to_string(choice.mode) +
         " is outside 0..9; playing level " + std::to_string(choice.level));
@@ -182,7 +184,6 @@ void levelmanager::start() {
     flow::setActive(*this, cam, false, "cam");
   }
 
-  if (!choice.validMode()) return;
   const char* levelFields[] = {"Levels", "Levels1", "Levels2", "Levels3"};
   const char* playerFields[] = {"playerpositions", "playerpositions1", "playerpositions2", "playerpositions3"};
   const char* girlFields[] = {"girlpositions", "girlpositions1", "girlpositions2", "girlpositions3"};

@@ -40,8 +40,8 @@ void AutoType::awake() {
 }
 
 void AutoType::chooseMessage() {
+  // A stored mode outside 1..4 plays mode 1, and so briefs it (game::LevelChoice).
   const LevelChoice choice = LevelChoice::read(engine().store());
-  if (!choice.validMode()) return;  // the previous briefing stays
   // Police modes (1 Squad, 3 Investigation) read the first list, gangster modes the second.
   const bool police = choice.mode == 1 || choice.mode == 3;
   const std::vector<std::string>& list = police ? message1 : message2;

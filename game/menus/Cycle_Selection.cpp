@@ -1,5 +1,7 @@
 #include "game/menus/Cycle_Selection.h"
 
+#include "game/ads/AdRequests.h"
+#include "game/flow/FlowSupport.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/MenuSupport.h"
 
@@ -24,6 +26,7 @@ void Cycle_Selection::reflect(engine::TypeBuilder<Cycle_Selection>& t) {
       .field("CashRequired", &S::CashRequired)
       .field("loading", &S::loading)
       .field("loading2", &S::loading2)
+      .field("ownedBadge", &S::ownedBadge)
       .shared("activeObjectIdx", &Shared::activeObjectIdx)
       .op("NextModleBtn", &S::NextModleBtn)
       .op("PreviousModleBtn", &S::PreviousModleBtn)
@@ -58,7 +61,7 @@ void Cycle_Selection::onEnable() {
     chosen = 0;
   }
   c_no = spe_no = chosen;
-  menus::setText(*this, cash, coinText(engine().store().getInt(kCoins)), "cash");
+  flow::setText(*this, cash, coinText(engine().store().getInt(kCoins)), "cash");
   CarCheck();
 }
 
@@ -82,20 +85,21 @@ bool Cycle_Selection::locked(int model) {
 
 void Cycle_Selection::CarCheck() {
   if (c_no >= 0 && static_cast<size_t>(c_no) < prices.size())
-    menus::setText(*this, CashRequired, std::to_string(prices[static_cast<size_t>(c_no)]), "CashRequired");
+    flow::setText(*this, CashRequired, std::to_string(prices[static_cast<size_t>(c_no)]), "CashRequired");
   else log("Cycle_Selection: prices has no entry " + std::to_string(c_no));
   const bool isLocked = locked(c_no);
-  menus::setActive(*this, CarsBuy, isLocked, "CarsBuy");
-  menus::setActive(*this, Selectbtn, !isLocked, "Selectbtn");
-  menus::setActive(*this, LockImage, isLocked, "LockImage");
-  if (!isLocked) menus::setText(*this, CashRequired, "0", "CashRequired");
-  menus::setActive(*this, watchVideoToBuy, isLocked, "watchVideoToBuy");
+  flow::setActive(*this, CarsBuy, isLocked, "CarsBuy");
+  flow::setActive(*this, Selectbtn, !isLocked, "Selectbtn");
+  flow::setActive(*this, LockImage, isLocked, "LockImage");
+  if (!isLocked) flow::setText(*this, CashRequired, "0", "CashRequired");
+  flow::setActive(*this, watchVideoToBuy, isLocked, "watchVideoToBuy");
+  if (ownedBadge) ownedBadge->setActive(!isLocked);
 }
 
 void Cycle_Selection::showModel(bool on) {
-  if (auto* m = menus::entry(*this, Cars_Model, c_no, "Cars_Model")) m->setActive(on);
-  if (auto* s = menus::entry(*this, specification, spe_no, "specification")) s->setActive(on);
-  if (auto* n = menus::entry(*this, gunnames, spe_no, "gunnames")) n->setActive(on);
+  if (auto* m = flow::entry(*this, Cars_Model, c_no, "Cars_Model")) m->setActive(on);
+  if (auto* s = flow::entry(*this, specification, spe_no, "specification")) s->setActive(on);
+  if (auto* n = flow::entry(*this, gunnames, spe_no, "gunnames")) n->setActive(on);
 }
 
 void Cycle_Selection::NextModleBtn() {
@@ -127,9 +131,10 @@ void Cycle_Selection::PreviousModleBtn() {
   if (c_no < 0) {
     c_no = spe_no = 0;
     showModel(true);
-    menus::setActive(*this, CarsBuy, false, "CarsBuy");
-    menus::setActive(*this, watchVideoToBuy, false, "watchVideoToBuy");
-    menus::setActive(*this, Selectbtn, true, "Selectbtn");
+    flow::setActive(*this, CarsBuy, false, "CarsBuy");
+    flow::setActive(*this, watchVideoToBuy, false, "watchVideoToBuy");
+    flow::setActive(*this, Selectbtn, true, "Selectbtn");
+    if (ownedBadge) ownedBadge->setActive(true);  // model 0 is always owned
     return;
   }
   for (auto& m : Cars_Model)
@@ -158,22 +163,22 @@ void Cycle_Selection::buy_Cars() {
   }
   engine::Store& store = engine().store();
   if (store.getInt(kCoins) < price) {
-    menus::setActive(*this, LowCashText, true, "LowCashText");
+    flow::setActive(*this, LowCashText, true, "LowCashText");
     return;
   }
   store.setInt(kCoins, store.getInt(kCoins) - price);
-  menus::setText(*this, cash, coinText(store.getInt(kCoins)), "cash");
+  flow::setText(*this, cash, coinText(store.getInt(kCoins)), "cash");
   if (c_no >= 1 && c_no <= 4) store.setInt(gunKey(c_no), 1);
   CarCheck();
 }
 
 void Cycle_Selection::Cars_Selected() {
   engine().store().setInt(kSelectBike, c_no);
-  menus::setActive(*this, loading, true, "loading");
+  flow::setActive(*this, loading, true, "loading");
 }
 
 void Cycle_Selection::selectmode() {
-  menus::setActive(*this, loading, true, "loading");
+  flow::setActive(*this, loading, true, "loading");
   engine().store().setInt(kGun, shared().activeObjectIdx + 2);
   log("Gun selected :" + std::to_string(engine().store().getInt(kGun)));
   invoke("Delayselectmode", kSceneDelay);
@@ -182,14 +187,14 @@ void Cycle_Selection::selectmode() {
 void Cycle_Selection::Delayselectmode() { engine().loadScene(kGamePlayScene); }
 
 void Cycle_Selection::gotomap() {
-  menus::setActive(*this, loading, true, "loading");
+  flow::setActive(*this, loading, true, "loading");
   invoke("DelayNextScene", kSceneDelay);
 }
 
 void Cycle_Selection::DelayNextScene() { engine().loadScene(kLevelSelectionScene); }
 
 void Cycle_Selection::back() {
-  if (auto* m = menus::entry(*this, Cars_Model, c_no, "Cars_Model")) m->setActive(false);
+  if (auto* m = flow::entry(*this, Cars_Model, c_no, "Cars_Model")) m->setActive(false);
   engine().loadScene(kMainMenuScene);
 }
 
@@ -200,12 +205,9 @@ void Cycle_Selection::Mainmode() { engine().loadScene(kMainMenuScene); }
 void Cycle_Selection::LoadVideoCycle() { ShowVideoCycle(); }
 
 void Cycle_Selection::ShowVideoCycle() {
-  menus::setActive(*this, loading2, false, "loading2");
-  if (!menus::adsAvailable(mediation, engine())) return;
-  engine::Engine* eng = &engine();
-  mediation->ShowRewardedVideo([self = engine::Ref<Cycle_Selection>(this), eng, model = c_no] {
-    if (self) self->RewardedVideoCycle();
-    else if (model >= 1 && model <= 4) eng->store().setInt(gunKey(model), 1);
+  flow::setActive(*this, loading2, false, "loading2");
+  requestRewardedVideo(*this, mediation, &Cycle_Selection::RewardedVideoCycle, [model = c_no](engine::Engine& e) {
+    if (model >= 1 && model <= 4) e.store().setInt(gunKey(model), 1);
   });
 }
 
@@ -217,33 +219,29 @@ void Cycle_Selection::RewardedVideoCycle() {
 }
 
 void Cycle_Selection::LoadVideoCoins() {
-  menus::setActive(*this, loading2, true, "loading2");
-  menus::setActive(*this, LowCashText, false, "LowCashText");
+  flow::setActive(*this, loading2, true, "loading2");
+  flow::setActive(*this, LowCashText, false, "LowCashText");
   invoke("ShowVideo", kVideoDelay);
 }
 
 void Cycle_Selection::ShowVideo() {
-  menus::setActive(*this, loading2, false, "loading2");
-  if (!menus::adsAvailable(mediation, engine())) return;
-  engine::Engine* eng = &engine();
-  mediation->ShowRewardedVideo([self = engine::Ref<Cycle_Selection>(this), eng] {
-    if (self) self->RewardedVideoWithTimer();
-    else payCoinReward(*eng, nullptr);
-  });
+  flow::setActive(*this, loading2, false, "loading2");
+  requestRewardedVideo(*this, mediation, &Cycle_Selection::RewardedVideoWithTimer,
+                       [](engine::Engine& e) { payCoinReward(e, nullptr); });
 }
 
 void Cycle_Selection::RewardedVideoWithTimer() { payCoinReward(engine(), this); }
 
 void Cycle_Selection::payCoinReward(engine::Engine& eng, engine::Ref<Cycle_Selection> screen) {
   int32_t coins = menus::addCoins(eng.store(), kCoinReward);
-  if (Cycle_Selection* s = screen.get()) menus::setText(*s, s->cash, std::to_string(coins), "cash");
+  if (Cycle_Selection* s = screen.get()) flow::setText(*s, s->cash, std::to_string(coins), "cash");
 }
 
-void Cycle_Selection::NoThanks() { menus::setActive(*this, LowCashText, false, "LowCashText"); }
-void Cycle_Selection::textoff() { menus::setActive(*this, LowCashText, false, "LowCashText"); }
+void Cycle_Selection::NoThanks() { flow::setActive(*this, LowCashText, false, "LowCashText"); }
+void Cycle_Selection::textoff() { flow::setActive(*this, LowCashText, false, "LowCashText"); }
 
 void Cycle_Selection::ShowRewarded() {
-  if (menus::adsAvailable(mediation, engine())) log("...........................");
+  if (mayShowAds(mediation, engine())) log("...........................");
 }
 
 }  // namespace game

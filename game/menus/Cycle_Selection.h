@@ -33,6 +33,8 @@ class Cycle_Selection : public engine::Component {
   engine::Ref<engine::ui::Text> CashRequired;
   engine::Ref<engine::GameObject> loading;
   engine::Ref<engine::GameObject> loading2;
+  /// "OWNED", beside the price, shown while the shown model is owned. Optional.
+  engine::Ref<engine::GameObject> ownedBadge;
 
   static constexpr int kCoinReward = 500;
   static constexpr double kSceneDelay = 3;  ///< seconds of game time

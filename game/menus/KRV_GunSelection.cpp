@@ -1,8 +1,10 @@
 #include "game/menus/KRV_GunSelection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/Audio.h"
+#include "game/flow/FlowSupport.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/MenuSupport.h"
 
@@ -35,6 +37,7 @@ void KRV_GunSelection::reflect(engine::TypeBuilder<KRV_GunSelection>& t) {
       .field("loadingtext", &S::loadingtext)
       .field("Shop", &S::Shop)
       .field("GunPenal", &S::GunPenal)
+      .field("ownedBadge", &S::ownedBadge)
       .shared("activeObjectIdx", &Shared::activeObjectIdx)
       .op("NextVehicle", &S::NextVehicle)
       .op("PreviousVehicle", &S::PreviousVehicle)
@@ -62,7 +65,7 @@ void KRV_GunSelection::awake() { engine().store().setInt(gunKey(1), 1); }
 void KRV_GunSelection::start() {
   UpdateUI();
   shared().ins_Gun = this;
-  menus::setText(*this, totalEarningTxt, coinText(engine().store().getInt(kCoins)), "totalEarningTxt");
+  flow::setText(*this, totalEarningTxt, coinText(engine().store().getInt(kCoins)), "totalEarningTxt");
   engine().service<engine::audio::Audio>().setVolume(1);
   engine().setTimeScale(1);
   engine().device().setScreenNeverSleeps(true);
@@ -79,14 +82,27 @@ void KRV_GunSelection::LockFree() {
 
 void KRV_GunSelection::UpdateUI() {
   log("my UI");
-  menus::setText(*this, totalEarningTxt, coinText(engine().store().getInt(kCoins)), "totalEarningTxt");
+  flow::setText(*this, totalEarningTxt, coinText(engine().store().getInt(kCoins)), "totalEarningTxt");
   LockFree();
   if (isLocked) log("my UI If");
   else log("else");
-  menus::setActive(*this, Lock, isLocked, "Lock");
-  menus::setActive(*this, BuyButton, isLocked, "BuyButton");
-  menus::setActive(*this, watchvideobutton, isLocked, "watchvideobutton");
-  menus::setActive(*this, playButton, !isLocked, "playButton");
+  flow::setActive(*this, Lock, isLocked, "Lock");
+  flow::setActive(*this, BuyButton, isLocked, "BuyButton");
+  flow::setActive(*this, watchvideobutton, isLocked, "watchvideobutton");
+  flow::setActive(*this, playButton, !isLocked, "playButton");
+  showBadge();
+}
+
+// The badge tells the truth about the gun on show (its own key), whatever the lock display says.
+void KRV_GunSelection::showBadge() {
+  engine::ui::Text* badge = ownedBadge.get();
+  if (!badge) return;
+  engine::Store& store = engine().store();
+  const int k = shared().activeObjectIdx;
+  const bool owned = k >= 0 && k < kMaxGuns && store.getInt(gunKey(k + 1)) == 1;
+  badge->gameObject().setActive(owned);
+  const int inUse = std::max(0, store.getInt(kGun) - 2);
+  if (owned) badge->setText(k == inUse ? kEquippedBadge : kOwnedBadge);
 }
 
 void KRV_GunSelection::update() {
@@ -129,14 +145,15 @@ void KRV_GunSelection::showGun(int index, int nameIndex) {
   else log("KRV_GunSelection: GunList has no entry " + std::to_string(index));
   for (auto& sheet : Specifications)
     if (sheet) sheet->setActive(false);
-  if (engine::GameObject* sheet = menus::entry(*this, Specifications, index, "Specifications")) sheet->setActive(true);
+  if (engine::GameObject* sheet = flow::entry(*this, Specifications, index, "Specifications")) sheet->setActive(true);
   if (index >= 0 && static_cast<size_t>(index) < GunsPrice.size())
-    menus::setText(*this, GunPrice, "$" + std::to_string(GunsPrice[static_cast<size_t>(index)]), "GunPrice");
+    flow::setText(*this, GunPrice, "$" + std::to_string(GunsPrice[static_cast<size_t>(index)]), "GunPrice");
   else log("KRV_GunSelection: GunsPrice has no entry " + std::to_string(index));
   if (nameIndex >= 0 && static_cast<size_t>(nameIndex) < NameofGun.size())
-    menus::setText(*this, GunNameText, NameofGun[static_cast<size_t>(nameIndex)], "GunNameText");
+    flow::setText(*this, GunNameText, NameofGun[static_cast<size_t>(nameIndex)], "GunNameText");
   else log("KRV_GunSelection: NameofGun has no entry " + std::to_string(nameIndex));
   engine().store().setInt(kBike, index);
+  showBadge();
 }
 
 void KRV_GunSelection::NextVehicle() {
@@ -147,11 +164,11 @@ void KRV_GunSelection::NextVehicle() {
   Shared& sh = shared();
   ++vehicleindex;
   sh.activeObjectIdx = vehicleindex;
-  menus::setInteractable(*this, leftButton.get(), true, "leftButton");
+  flow::setInteractable(*this, leftButton.get(), true, "leftButton");
   const int last = static_cast<int>(GunList.size()) - 1;
   if (vehicleindex >= last) {
     vehicleindex = sh.activeObjectIdx = last;
-    menus::setInteractable(*this, rightButton.get(), false, "rightButton");
+    flow::setInteractable(*this, rightButton.get(), false, "rightButton");
   }
   showGun(sh.activeObjectIdx, vehicleindex);
   UpdateUI();
@@ -165,10 +182,10 @@ void KRV_GunSelection::PreviousVehicle() {
   Shared& sh = shared();
   --vehicleindex;
   sh.activeObjectIdx = vehicleindex;
-  menus::setInteractable(*this, rightButton.get(), true, "rightButton");
+  flow::setInteractable(*this, rightButton.get(), true, "rightButton");
   if (vehicleindex <= 0) {
     vehicleindex = sh.activeObjectIdx = 0;
-    menus::setInteractable(*this, leftButton.get(), false, "leftButton");
+    flow::setInteractable(*this, leftButton.get(), false, "leftButton");
   }
   showGun(sh.activeObjectIdx, vehicleindex);
   UpdateUI();
@@ -188,7 +205,7 @@ void KRV_GunSelection::Play() {
     ShowDialogs();
     return;
   }
-  menus::setActive(*this, LoadingPanel, true, "LoadingPanel");
+  flow::setActive(*this, LoadingPanel, true, "LoadingPanel");
   int gun = shared().activeObjectIdx + 2;
   engine().store().setInt(kGun, gun);
   log("Gun selected :" + std::to_string(engine().store().getInt(kGun)));
@@ -208,30 +225,30 @@ void KRV_GunSelection::ShowDialogs() {
     UpdateUI();
     return;
   }
-  menus::setActive(*this, Shop, false, "Shop");
+  flow::setActive(*this, Shop, false, "Shop");
   if (engine::GameObject* holder = modelHolder()) holder->setActive(false);
-  menus::setActive(*this, GunPenal, true, "GunPenal");
+  flow::setActive(*this, GunPenal, true, "GunPenal");
 }
 
 void KRV_GunSelection::WatchvideogetGun() { UpdateUI(); }
 
 void KRV_GunSelection::BuyGuns() {
-  menus::setActive(*this, Shop, false, "Shop");
-  menus::setActive(*this, GunPenal, true, "GunPenal");
+  flow::setActive(*this, Shop, false, "Shop");
+  flow::setActive(*this, GunPenal, true, "GunPenal");
 }
 
 void KRV_GunSelection::nobuy() {
-  menus::setActive(*this, Shop, true, "Shop");
+  flow::setActive(*this, Shop, true, "Shop");
   if (engine::GameObject* holder = modelHolder()) holder->setActive(true);
-  menus::setActive(*this, GunPenal, false, "GunPenal");
+  flow::setActive(*this, GunPenal, false, "GunPenal");
 }
 
-void KRV_GunSelection::rank() { menus::setActive(*this, Shop, false, "Shop"); }
-void KRV_GunSelection::resume() { menus::setActive(*this, Shop, true, "Shop"); }
+void KRV_GunSelection::rank() { flow::setActive(*this, Shop, false, "Shop"); }
+void KRV_GunSelection::resume() { flow::setActive(*this, Shop, true, "Shop"); }
 
 void KRV_GunSelection::Loading() {
-  menus::setActive(*this, LoadingPanel, true, "LoadingPanel");
-  menus::setActive(*this, Shop, false, "Shop");
+  flow::setActive(*this, LoadingPanel, true, "LoadingPanel");
+  flow::setActive(*this, Shop, false, "Shop");
   loadcheck = true;
 }
 
@@ -239,20 +256,20 @@ void KRV_GunSelection::Set_Gun_Values() {
   for (int n = 1; n <= 5; ++n) engine().store().setInt(gunKey(n), 1);
 }
 
-void KRV_GunSelection::Wait() { menus::setActive(*this, insuficientCash, false, "insuficientCash"); }
+void KRV_GunSelection::Wait() { flow::setActive(*this, insuficientCash, false, "insuficientCash"); }
 
 void KRV_GunSelection::Back() {
-  menus::setActive(*this, LoadingPanel, true, "LoadingPanel");
+  flow::setActive(*this, LoadingPanel, true, "LoadingPanel");
   invoke("DelayBackScene", 3);
 }
 
 void KRV_GunSelection::gotomap() {
-  menus::setActive(*this, LoadingPanel, true, "LoadingPanel");
+  flow::setActive(*this, LoadingPanel, true, "LoadingPanel");
   invoke("DelayNextScene", 3);
 }
 
 void KRV_GunSelection::Bact_To_MainMenu() {
-  menus::setActive(*this, LoadingPanel, true, "LoadingPanel");
+  flow::setActive(*this, LoadingPanel, true, "LoadingPanel");
   engine().loadScene(kMainMenuScene);
 }
 

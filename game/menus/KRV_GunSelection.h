@@ -43,11 +43,16 @@ class KRV_GunSelection : public engine::Component {
   engine::Ref<engine::ui::Text> loadingtext;
   engine::Ref<engine::GameObject> Shop;
   engine::Ref<engine::GameObject> GunPenal;
+  /// Beside the price, shown while the shown gun is owned: "EQUIPPED" on the gun play starts
+  /// with ("Gun" - 2; gun 0 until play was first pressed), "OWNED" on the others. Optional.
+  engine::Ref<engine::ui::Text> ownedBadge;
 
   /// Share of the bar filled per second of game time while loading.
   static constexpr float kLoadingRate = 0.1f;
   static constexpr int kMaxGuns = 10;
   static constexpr float kSourceVolume = 10;  ///< above full scale: the source plays at full volume
+  static constexpr const char* kOwnedBadge = "OWNED";
+  static constexpr const char* kEquippedBadge = "EQUIPPED";
 
   void NextVehicle();
   void PreviousVehicle();
@@ -80,6 +85,7 @@ class KRV_GunSelection : public engine::Component {
   /// Shows model, stats panel, price and name of gun `index` only.
   void showGun(int index, int nameIndex);
   void advanceLoading();
+  void showBadge();
   engine::GameObject* modelHolder();
 
   bool isLocked = true;

@@ -1,5 +1,7 @@
 #include "game/menus/KRV_MainMenu.h"
 
+#include "game/ads/AdRequests.h"
+#include "game/flow/FlowSupport.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/MenuSupport.h"
 
@@ -40,7 +42,7 @@ void KRV_MainMenu::reflect(engine::TypeBuilder<KRV_MainMenu>& t) {
 void KRV_MainMenu::start() {
   mediation = engine().findObjectOfType<AdsManagerApplovin>();
   shared().Instan = this;
-  menus::setText(*this, totalTxt, coinText(engine().store().getInt(kCoins)), "totalTxt");
+  flow::setText(*this, totalTxt, coinText(engine().store().getInt(kCoins)), "totalTxt");
   startRoutine(startUp());
 }
 
@@ -50,7 +52,7 @@ engine::Routine KRV_MainMenu::startUp() {
 }
 
 void KRV_MainMenu::play() {
-  menus::setActive(*this, loadingpannel, true, "loadingpannel");
+  flow::setActive(*this, loadingpannel, true, "loadingpannel");
   invoke("PlayNextScene", 3);
 }
 
@@ -59,20 +61,20 @@ void KRV_MainMenu::map() { engine().loadScene(kLevelSelectionScene); }
 void KRV_MainMenu::Home() { engine().loadScene(kMainMenuScene); }
 
 void KRV_MainMenu::ExitCalling() {
-  menus::setActive(*this, BG, false, "BG");
-  menus::setActive(*this, exitpanel, true, "exitpanel");
+  flow::setActive(*this, BG, false, "BG");
+  flow::setActive(*this, exitpanel, true, "exitpanel");
 }
 
 void KRV_MainMenu::ExitDelayCall() {
-  menus::setActive(*this, loadingpannel, false, "loadingpannel");
-  menus::setActive(*this, exitpanel, true, "exitpanel");
+  flow::setActive(*this, loadingpannel, false, "loadingpannel");
+  flow::setActive(*this, exitpanel, true, "exitpanel");
 }
 
 void KRV_MainMenu::Exit_Yes() { engine().device().quit(); }
 
 void KRV_MainMenu::Exit_No() {
-  menus::setActive(*this, exitpanel, false, "exitpanel");
-  menus::setActive(*this, BG, true, "BG");
+  flow::setActive(*this, exitpanel, false, "exitpanel");
+  flow::setActive(*this, BG, true, "BG");
 }
 
 void KRV_MainMenu::MoreApp() { menus::openSettingsLink(engine(), menus::kDeveloperPageLink); }
@@ -80,25 +82,19 @@ void KRV_MainMenu::Rateus() { menus::openSettingsLink(engine(), menus::kStorePag
 void KRV_MainMenu::PrivacyCall() { menus::openSettingsLink(engine(), menus::kPrivacyPolicyLink); }
 
 void KRV_MainMenu::MainAnim() {
-  if (BG) menus::enableAnimation(*this, BG.get(), true, "BG");
-  else log("KRV_MainMenu: BG is not set");
+  if (BG) flow::enableAnimation(*this, BG.get(), true, "BG");
+  else flow::missing(*this, "BG");
 }
 
 void KRV_MainMenu::StartRewardedVideoCoin() { ShowCoinsReward(); }
 
 void KRV_MainMenu::ShowCoinsReward() {
-  menus::setActive(*this, loadingpannel, false, "loadingpannel");
+  flow::setActive(*this, loadingpannel, false, "loadingpannel");
   requestCoinVideo();
 }
 
 void KRV_MainMenu::requestCoinVideo() {
-  if (!menus::adsAvailable(mediation, engine())) return;
-  // The reward may arrive after this menu's scene is gone; the coins are still the player's.
-  engine::Engine* eng = &engine();
-  mediation->ShowRewardedVideo([self = engine::Ref<KRV_MainMenu>(this), eng] {
-    if (self) self->RewardedVideoCoin();
-    else payCoinReward(*eng);
-  });
+  requestRewardedVideo(*this, mediation, &KRV_MainMenu::RewardedVideoCoin, payCoinReward);
 }
 
 void KRV_MainMenu::RewardedVideoCoin() { payCoinReward(engine()); }
@@ -106,7 +102,7 @@ void KRV_MainMenu::RewardedVideoCoin() { payCoinReward(engine()); }
 void KRV_MainMenu::payCoinReward(engine::Engine& eng) {
   int32_t coins = menus::addCoins(eng.store(), kCoinReward);
   if (KRV_MainMenu* menu = eng.sharedValues<Shared>().Instan.get())
-    menus::setText(*menu, menu->totalTxt, coinText(coins), "totalTxt");
+    flow::setText(*menu, menu->totalTxt, coinText(coins), "totalTxt");
 }
 
 void KRV_MainMenu::RewardedVideoTimerCoin() { startRoutine(countdownStep()); }
@@ -115,20 +111,20 @@ engine::Routine KRV_MainMenu::countdownStep() {
   co_await engine::wait::seconds(1);
   if (time > 0) {
     time -= 1;
-    menus::setText(*this, timeText, menus::shortestDecimal(time), "timeText");
+    flow::setText(*this, timeText, menus::shortestDecimal(time), "timeText");
     RewardedVideoTimerCoin();
     co_return;
   }
   requestCoinVideo();
   stopAllRoutines();
-  menus::setActive(*this, timePanel, false, "timePanel");
+  flow::setActive(*this, timePanel, false, "timePanel");
   time = kCountdownStart;
 }
 
 void KRV_MainMenu::NoThanks() {
   time = kCountdownStart;
   stopAllRoutines();
-  menus::setActive(*this, timePanel, false, "timePanel");
+  flow::setActive(*this, timePanel, false, "timePanel");
 }
 
 }  // namespace game

@@ -1,8 +1,10 @@
 #include "game/menus/KR_LevelSelection.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "engine/math/Math.h"
+#include "game/ads/AdRequests.h"
+#include "game/flow/FlowSupport.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/MenuSupport.h"
 
@@ -80,7 +82,7 @@ void KR_LevelSelection::drawStars(int mode) {
   for (int i = 0; i <= store.getInt(keys->highestUnlocked) && i < kLevelsPerMode; ++i) {
     int stars = store.getInt(starKey(mode, i));
     if (stars < 1 || stars > 3) continue;
-    engine::GameObject* button = menus::entry(*this, *l.buttons, i, l.buttonsField);
+    engine::GameObject* button = flow::entry(*this, *l.buttons, i, l.buttonsField);
     if (!button) continue;
     engine::GameObject* holder = button->childCount() > 1 ? button->childObject(1) : nullptr;
     if (!holder || holder->childCount() < static_cast<size_t>(stars)) {
@@ -106,15 +108,15 @@ void KR_LevelSelection::setUpMode() {
     log(std::string("KR_LevelSelection: ") + keys->highestUnlocked + " " + std::to_string(unlocked) + " passes " +
         l.buttonsField + "; the walk stops at entry " + std::to_string(last));
   for (int i = 0; i <= top; ++i) {
-    engine::GameObject* button = menus::entry(*this, *l.buttons, i, l.buttonsField);
-    menus::setInteractable(*this, button, true, l.buttonsField);
-    if (engine::GameObject* lock = menus::entry(*this, *l.locks, i, l.locksField)) lock->setActive(false);
+    engine::GameObject* button = flow::entry(*this, *l.buttons, i, l.buttonsField);
+    flow::setInteractable(*this, button, true, l.buttonsField);
+    if (engine::GameObject* lock = flow::entry(*this, *l.locks, i, l.locksField)) lock->setActive(false);
     if (mode != 1) continue;
-    menus::enableAnimation(*this, button, false, l.buttonsField);
+    flow::enableAnimation(*this, button, false, l.buttonsField);
     if (i == unlocked && i + 1 <= kLastVideoLock) {
-      engine::GameObject* nextLock = menus::entry(*this, *l.locks, i + 1, l.locksField);
+      engine::GameObject* nextLock = flow::entry(*this, *l.locks, i + 1, l.locksField);
       engine::ui::RectTransform* video = videoBtn.get();
-      if (!video) log("KR_LevelSelection: videoBtn is not set");
+      if (!video) flow::missing(*this, "videoBtn");
       if (nextLock && video) {
         video->transform().setParent(&nextLock->transform(), false);
         video->anchoredPosition = {0.f, 0.f};
@@ -122,7 +124,7 @@ void KR_LevelSelection::setUpMode() {
       }
     }
   }
-  if (top >= 0) menus::enableAnimation(*this, menus::entry(*this, *l.buttons, top, l.buttonsField), true, l.buttonsField);
+  if (top >= 0) flow::enableAnimation(*this, flow::entry(*this, *l.buttons, top, l.buttonsField), true, l.buttonsField);
 }
 
 // ---- level buttons ----
@@ -133,7 +135,7 @@ void KR_LevelSelection::choose(int mode, int level) {
     return;
   }
   engine().store().setInt(modeKeys(mode)->currentLevel, level);
-  menus::setActive(*this, loadingpannel, true, "loadingpannel");
+  flow::setActive(*this, loadingpannel, true, "loadingpannel");
   invoke("loadScene", kLoadingPause);
 }
 
@@ -156,21 +158,12 @@ void KR_LevelSelection::ShowLevelRewardInvestigation() { requestLevelVideo(3); }
 void KR_LevelSelection::ShowLevelRewardMafia() { requestLevelVideo(4); }
 
 void KR_LevelSelection::requestLevelVideo(int mode) {
-  menus::setActive(*this, loadingforads, false, "loadingforads");
-  if (!menus::adsAvailable(mediation, engine())) return;
-  engine::Engine* eng = &engine();
-  mediation->ShowRewardedVideo([self = engine::Ref<KR_LevelSelection>(this), eng, mode] {
-    if (!self) {
-      unlockLevel(*eng, nullptr, mode);
-      return;
-    }
-    switch (mode) {
-      case 1: self->RewardedVideoSquadLevels(); break;
-      case 2: self->RewardedVideoRobberyLevels(); break;
-      case 3: self->RewardedVideoInvestigationLevels(); break;
-      default: self->RewardedVideoMafiaLevels(); break;
-    }
-  });
+  flow::setActive(*this, loadingforads, false, "loadingforads");
+  using S = KR_LevelSelection;
+  static constexpr void (S::*kRewards[])() = {&S::RewardedVideoSquadLevels, &S::RewardedVideoRobberyLevels,
+                                              &S::RewardedVideoInvestigationLevels, &S::RewardedVideoMafiaLevels};
+  requestRewardedVideo(*this, mediation, kRewards[mode - 1],
+                       [mode](engine::Engine& e) { unlockLevel(e, nullptr, mode); });
 }
 
 void KR_LevelSelection::RewardedVideoSquadLevels() { unlockLevel(engine(), this, 1); }
@@ -180,15 +173,14 @@ void KR_LevelSelection::RewardedVideoMafiaLevels() { unlockLevel(engine(), this,
 
 void KR_LevelSelection::unlockLevel(engine::Engine& eng, engine::Ref<KR_LevelSelection> screen, int mode) {
   const char* key = modeKeys(mode)->highestUnlocked;
-  int32_t value = eng.store().getInt(key);
-  if (value < std::numeric_limits<int32_t>::max()) eng.store().setInt(key, value + 1);
+  eng.store().setInt(key, engine::math::saturatingAdd(eng.store().getInt(key), 1));
   if (KR_LevelSelection* s = screen.get()) s->setUpMode();
 }
 
 // ---- the rest ----
 
 void KR_LevelSelection::Home() {
-  menus::setActive(*this, loadingpannel, true, "loadingpannel");
+  flow::setActive(*this, loadingpannel, true, "loadingpannel");
   invoke("DelayHome", kLoadingPause);
 }
 
@@ -198,16 +190,16 @@ void KR_LevelSelection::modeSetenv(int i) { engine().store().setInt(kMode, i); }
 void KR_LevelSelection::MoreGameApp() { menus::openSettingsLink(engine(), menus::kDeveloperPageLink); }
 
 void KR_LevelSelection::ShowMsgBox(std::string msg) {
-  menus::setText(*this, Description, msg, "Description");
-  menus::setActive(*this, MsgBox, true, "MsgBox");
+  flow::setText(*this, Description, msg, "Description");
+  flow::setActive(*this, MsgBox, true, "MsgBox");
   invoke("DisableMsgBox", kMsgBoxSeconds);
 }
 
-void KR_LevelSelection::DisableMsgBox() { menus::setActive(*this, MsgBox, false, "MsgBox"); }
+void KR_LevelSelection::DisableMsgBox() { flow::setActive(*this, MsgBox, false, "MsgBox"); }
 
 void KR_LevelSelection::NoThanks() {
   stopAllRoutines();
-  menus::setActive(*this, timePanel, false, "timePanel");
+  flow::setActive(*this, timePanel, false, "timePanel");
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/menus/vornENV.h"
 
+#include "game/ads/AdRequests.h"
+#include "game/flow/FlowSupport.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/MenuSupport.h"
 
@@ -40,87 +42,90 @@ void vornENV::reflect(engine::TypeBuilder<vornENV>& t) {
 void vornENV::awake() { mediation = engine().findObjectOfType<AdsManagerApplovin>(); }
 
 void vornENV::start() {
+  // The panel is what the level selection scene always starts with: it runs the scene at normal
+  // speed, whatever a paused level left behind (the level screen only starts once a mode is chosen).
+  engine().setTimeScale(1);
   engine::Store& store = engine().store();
   if (store.getInt(modeButtonKey(1)) == 1) {
     log("my mode");
-    menus::setActive(*this, mode1unlockvideo, false, "mode1unlockvideo");
+    flow::setActive(*this, mode1unlockvideo, false, "mode1unlockvideo");
   }
-  if (store.getInt(modeButtonKey(2)) == 1) menus::setActive(*this, mode2unlockvideo, false, "mode2unlockvideo");
-  if (store.getInt(modeButtonKey(3)) == 1) menus::setActive(*this, mode3unlockvideo, false, "mode3unlockvideo");
+  if (store.getInt(modeButtonKey(2)) == 1) flow::setActive(*this, mode2unlockvideo, false, "mode2unlockvideo");
+  if (store.getInt(modeButtonKey(3)) == 1) flow::setActive(*this, mode3unlockvideo, false, "mode3unlockvideo");
 }
 
 void vornENV::setPanel(int index, bool on) {
-  if (engine::GameObject* panel = menus::entry(*this, levelpannel, index, "levelpannel")) panel->setActive(on);
+  if (engine::GameObject* panel = flow::entry(*this, levelpannel, index, "levelpannel")) panel->setActive(on);
 }
 
 void vornENV::showInterstitial() {
-  if (menus::adsAvailable(mediation, engine())) mediation->ShowInterstitial();
+  if (mayShowAds(mediation, engine())) mediation->ShowInterstitial();
 }
 
 // ---- the mode buttons ----
 
 void vornENV::Envbtn1() {
   engine().store().setInt(kMode, 1);
-  menus::setActive(*this, loadingpnl, true, "loadingpnl");
-  menus::setActive(*this, modeselect, false, "modeselect");
+  flow::setActive(*this, loadingpnl, true, "loadingpnl");
+  flow::setActive(*this, modeselect, false, "modeselect");
   setPanel(0, true);
   invoke("DelayEnvBtn", kLoadingPause);
-  menus::setActive(*this, playBtn, true, "playBtn");
+  flow::setActive(*this, playBtn, true, "playBtn");
 }
 
 void vornENV::Envbtn2() {
-  menus::setActive(*this, modeselect, false, "modeselect");
+  flow::setActive(*this, modeselect, false, "modeselect");
   setPanel(0, false);
-  menus::setActive(*this, showalert, false, "showalert");
+  flow::setActive(*this, showalert, false, "showalert");
   engine().store().setInt(kMode, 2);
-  menus::setActive(*this, playBtn, true, "playBtn");
-  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  flow::setActive(*this, playBtn, true, "playBtn");
+  flow::setActive(*this, loadingpnl, true, "loadingpnl");
   invoke("DelayEnvBtn2", kLoadingPause);
 }
 
 void vornENV::Envbtn3() {
-  menus::setActive(*this, modeselect, false, "modeselect");
+  flow::setActive(*this, modeselect, false, "modeselect");
   setPanel(0, false);
   setPanel(1, false);
-  menus::setActive(*this, showalert, false, "showalert");
+  flow::setActive(*this, showalert, false, "showalert");
   engine().store().setInt(kMode, 3);
-  menus::setActive(*this, playBtn, true, "playBtn");
-  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  flow::setActive(*this, playBtn, true, "playBtn");
+  flow::setActive(*this, loadingpnl, true, "loadingpnl");
   invoke("DelayEnvBtn3", kLoadingPause);
 }
 
 void vornENV::Envbtn4() {
-  menus::setActive(*this, modeselect, false, "modeselect");
+  flow::setActive(*this, modeselect, false, "modeselect");
   setPanel(2, false);
   setPanel(0, false);
   setPanel(1, false);
-  menus::setActive(*this, showalert, false, "showalert");
+  flow::setActive(*this, showalert, false, "showalert");
   engine().store().setInt(kMode, 4);
-  menus::setActive(*this, playBtn, true, "playBtn");
-  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  flow::setActive(*this, playBtn, true, "playBtn");
+  flow::setActive(*this, loadingpnl, true, "loadingpnl");
   invoke("DelayEnvBtn4", kLoadingPause);
 }
 
 void vornENV::DelayEnvBtn() {
   showInterstitial();
   setPanel(0, true);
-  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  flow::setActive(*this, loadingpnl, false, "loadingpnl");
 }
 
 void vornENV::DelayEnvBtn2() {
-  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  flow::setActive(*this, loadingpnl, false, "loadingpnl");
   showInterstitial();
   setPanel(1, true);
 }
 
 void vornENV::DelayEnvBtn3() {
-  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  flow::setActive(*this, loadingpnl, false, "loadingpnl");
   showInterstitial();
   setPanel(2, true);
 }
 
 void vornENV::DelayEnvBtn4() {
-  menus::setActive(*this, loadingpnl, false, "loadingpnl");
+  flow::setActive(*this, loadingpnl, false, "loadingpnl");
   showInterstitial();
   setPanel(3, true);
 }
@@ -128,15 +133,15 @@ void vornENV::DelayEnvBtn4() {
 // ---- unlocks by rewarded video ----
 
 void vornENV::ModeUnlockWatchVideo() {
-  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  flow::setActive(*this, loadingpnl, true, "loadingpnl");
   invoke("ShowModeReward", kLoadingPause);
 }
 void vornENV::Mode2UnlockWatchVideo() {
-  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  flow::setActive(*this, loadingpnl, true, "loadingpnl");
   invoke("ShowMode2Reward", kLoadingPause);
 }
 void vornENV::Mode3UnlockWatchVideo() {
-  menus::setActive(*this, loadingpnl, true, "loadingpnl");
+  flow::setActive(*this, loadingpnl, true, "loadingpnl");
   invoke("ShowMode3Reward", kLoadingPause);
 }
 
@@ -145,20 +150,10 @@ void vornENV::ShowMode2Reward() { requestUnlock(2); }
 void vornENV::ShowMode3Reward() { requestUnlock(3); }
 
 void vornENV::requestUnlock(int n) {
-  menus::setActive(*this, loadingpnl, false, "loadingpnl");
-  if (!menus::adsAvailable(mediation, engine())) return;
-  engine::Engine* eng = &engine();
-  mediation->ShowRewardedVideo([self = engine::Ref<vornENV>(this), eng, n] {
-    if (!self) {
-      unlockMode(*eng, nullptr, n);
-      return;
-    }
-    switch (n) {
-      case 1: self->RewardedVideoMode(); break;
-      case 2: self->RewardedGiveVideoMode2(); break;
-      default: self->RewardedGiveVideoMode3(); break;
-    }
-  });
+  flow::setActive(*this, loadingpnl, false, "loadingpnl");
+  static constexpr void (vornENV::*kRewards[])() = {&vornENV::RewardedVideoMode, &vornENV::RewardedGiveVideoMode2,
+                                                      &vornENV::RewardedGiveVideoMode3};
+  requestRewardedVideo(*this, mediation, kRewards[n - 1], [n](engine::Engine& e) { unlockMode(e, nullptr, n); });
 }
 
 void vornENV::RewardedVideoMode() { unlockMode(engine(), this, 1); }
@@ -173,7 +168,7 @@ void vornENV::unlockMode(engine::Engine& eng, engine::Ref<vornENV> panel, int n)
   eng.store().setInt(modeButtonKey(n), 1);
   if (vornENV* p = panel.get()) {
     static const char* const kNames[] = {"mode1unlockvideo", "mode2unlockvideo", "mode3unlockvideo"};
-    menus::setActive(*p, p->overlay(n), false, kNames[n - 1]);
+    flow::setActive(*p, p->overlay(n), false, kNames[n - 1]);
   }
 }
 

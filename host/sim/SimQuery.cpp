@@ -32,9 +32,11 @@ bool isIndex(const std::string& s) {
 struct Node {
   GameObject* object = nullptr;
   Component* component = nullptr;
-  // A list of references still to be indexed.
+  // A list of references (or of assets) still to be indexed.
   Component* listOwner = nullptr;
   const engine::FieldInfo* listField = nullptr;
+  // An asset a field holds: its reflected fields can be read.
+  const engine::Asset* asset = nullptr;
   Json value;
   bool isValue = false;
 };
@@ -43,6 +45,7 @@ Json toJson(const Node& n) {
   if (n.object) return n.object->path();
   if (n.component) return n.component->gameObject().path();
   if (n.listField) return n.listField->get(n.listOwner);
+  if (n.asset) return n.asset->path;
   return n.value;
 }
 
@@ -52,6 +55,26 @@ Node step(const Node& n, const std::string& part, std::string_view query) {
   auto fail = [&](const std::string& why) -> Node {
     throw ScriptError("query " + std::string(query) + ": " + why);
   };
+  if (n.asset) {
+    Json fields = n.asset->reflectedFields();
+    if (!fields.contains(part)) return fail(n.asset->path + " has no field '" + part + "'");
+    Node out;
+    out.isValue = true;
+    out.value = fields[part];
+    return out;
+  }
+  if (n.listField && n.listField->assetAt) {
+    if (!isIndex(part)) return fail("'" + part + "' is not a list index");
+    size_t i = std::stoul(part);
+    if (i >= n.listField->get(n.listOwner).size()) return fail("index " + part + " is past the end of the list");
+    Node out;
+    out.asset = n.listField->assetAt(n.listOwner, i);
+    if (!out.asset) {
+      out.isValue = true;
+      out.value = nullptr;
+    }
+    return out;
+  }
   if (n.listField) {
     if (!isIndex(part)) return fail("'" + part + "' is not a list index");
     size_t i = std::stoul(part);
@@ -116,7 +139,15 @@ Node step(const Node& n, const std::string& part, std::string_view query) {
       }
       return out;
     }
-    if (f->kind == engine::ValueKind::List && f->refAt) {
+    if (f->kind == engine::ValueKind::AssetRef && f->assetAt) {
+      out.asset = f->assetAt(c, 0);
+      if (!out.asset) {
+        out.isValue = true;
+        out.value = nullptr;
+      }
+      return out;
+    }
+    if (f->kind == engine::ValueKind::List && (f->refAt || f->assetAt)) {
       out.listOwner = c;
       out.listField = f;
       return out;
@@ -207,6 +238,13 @@ Json evalQuery(SimContext& ctx, std::string_view query) {
   if (query == "log") return e.log().lines();
   if (query == "log.last") return e.log().lines().empty() ? Json("") : Json(e.log().lines().back());
   if (query == "log.count") return e.log().count();
+  // log.has.TEXT: a kept line reads exactly TEXT (quote it when it has spaces).
+  if (query.starts_with("log.has.")) {
+    const std::string_view wanted = query.substr(8);
+    for (const std::string& line : e.log().lines())
+      if (line == wanted) return true;
+    return false;
+  }
   if (query.substr(0, 6) == "prefs.") return storeValue(e.store(), std::string(query.substr(6)));
   if (query.front() == '@') {
     auto parts = splitDots(query.substr(1));

@@ -250,9 +250,9 @@ class Runner {
         ctx_.out << evalQuery(ctx_, a[1]).dump() << '\n';
       } else {
         Json s = snapshot(ctx_);
-        const auto& lines = e.log().lines();
-        s["log"] = std::vector<std::string>(lines.begin() + static_cast<long>(std::min(logMark_, lines.size())), lines.end());
-        logMark_ = lines.size();
+        const auto fresh = e.log().since(logMark_);
+        s["log"] = std::vector<std::string>(fresh.begin(), fresh.end());
+        logMark_ = e.log().count();
         ctx_.out << s.dump() << '\n';
       }
     } else if (cmd == "expect") {

@@ -221,17 +221,13 @@ void FontAtlas::draw(Painter& painter, const Layout& layout, const engine::Mat4&
   if (layout.lines.empty() || Painter::byte(colour.w) == 0) return;
   const Page& pg = page(layout.pixels);
   const float px = static_cast<float>(pg.pixels);
-  const int row = std::clamp(alignment, 0, 8) / 3, column = std::clamp(alignment, 0, 8) % 3;
-  const float lh = lineHeight(px), asc = ascent(px), desc = descent(px);
-  float baseline = 0;  // of the first line, from the box's bottom
-  if (row == 0) baseline = box.y - asc;
-  else if (row == 1) baseline = 0.5f * (box.y + layout.height) - asc;
-  else baseline = -desc + lh * static_cast<float>(layout.lines.size() - 1);
+  const float lh = lineHeight(px);
+  float baseline = firstBaseline(layout, box, alignment);  // from the box's bottom
   if (snap) baseline = std::round(baseline);
   painter.setTexture(pg.texture);
   const float iw = 1.f / static_cast<float>(pg.width), ih = 1.f / static_cast<float>(pg.height);
   for (const auto& line : layout.lines) {
-    float pen = column == 0 ? 0.f : column == 1 ? 0.5f * (box.x - line.width) : box.x - line.width;
+    float pen = lineStart(line, box, alignment);
     if (snap) pen = std::round(pen);
     for (uint32_t k = line.begin; k < line.end; ++k) {
       const uint16_t g = layout.glyphs[k];
@@ -249,6 +245,32 @@ void FontAtlas::draw(Painter& painter, const Layout& layout, const engine::Mat4&
     }
     baseline -= lh;
   }
+}
+
+float FontAtlas::firstBaseline(const Layout& layout, engine::Vec2 box, int alignment) const {
+  const float px = static_cast<float>(layout.pixels);
+  const int row = std::clamp(alignment, 0, 8) / 3;
+  if (row == 0) return box.y - ascent(px);
+  if (row == 1) return 0.5f * (box.y + layout.height) - ascent(px);
+  return -descent(px) + lineHeight(px) * static_cast<float>(layout.lines.size() - 1);
+}
+
+float FontAtlas::lineStart(const Layout::Line& line, engine::Vec2 box, int alignment) {
+  const int column = std::clamp(alignment, 0, 8) % 3;
+  return column == 0 ? 0.f : column == 1 ? 0.5f * (box.x - line.width) : box.x - line.width;
+}
+
+engine::ui::Rect FontAtlas::extent(const Layout& layout, engine::Vec2 box, int alignment) const {
+  if (layout.lines.empty()) return {};
+  const float px = static_cast<float>(layout.pixels);
+  float left = box.x, right = 0.f;
+  for (const auto& line : layout.lines) {
+    const float x = lineStart(line, box, alignment);
+    left = std::min(left, x);
+    right = std::max(right, x + line.width);
+  }
+  const float top = firstBaseline(layout, box, alignment) + ascent(px);
+  return {left, top - layout.height, std::max(0.f, right - left), layout.height};
 }
 
 }  // namespace host::window

@@ -13,11 +13,16 @@
 #include <stb_truetype.h>
 
 #include "engine/math/Math.h"
+#include "engine/ui/Rect.h"
 #include "host/window/Gl.h"
 
 namespace host::window {
 
 class Painter;
+
+/// The face of every text that names no font of its own. Bold reads best over a moving 3D
+/// scene on a small screen.
+inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 class FontAtlas {
  public:
@@ -77,6 +82,34 @@ class FontAtlas {
   /// of left, centre, right. `snap`: the text pixels are the framebuffer's, so glyphs sit on whole pixels.
   void draw(Painter& painter, const Layout& layout, const engine::Mat4& toPass, engine::Vec2 boxSize, int alignment,
             engine::Vec4 colour, bool snap);
+
+  /// Where draw() puts a laid-out text in a box of `boxSize` pixels (origin at its lower-left
+  /// corner), before snapping: the baseline of the first line, and the left end of `line`.
+  float firstBaseline(const Layout& layout, engine::Vec2 boxSize, int alignment) const;
+  static float lineStart(const Layout::Line& line, engine::Vec2 boxSize, int alignment);
+  /// The rectangle the laid-out lines take in that box, pixels: the widest line's ends across,
+  /// the first line's ascent to the last line's descent up and down.
+  engine::ui::Rect extent(const Layout& layout, engine::Vec2 boxSize, int alignment) const;
+
+  /// Best fit: the largest size from `lo` to `hi` (text units; `pixelsOf(size)` gives its em in
+  /// pixels) whose text, wrapped at `boxWidth` pixels, fits `boxHeight` without splitting a word;
+  /// `lo` when none does. `scratch` is left laid out at some size tried.
+  template <class PixelsOf>
+  int bestFit(std::string_view text, int lo, int hi, float boxWidth, float boxHeight, PixelsOf pixelsOf,
+              Layout& scratch) const {
+    int size = lo;
+    while (lo <= hi) {
+      const int mid = lo + (hi - lo) / 2;
+      layout(text, pixelsOf(mid), boxWidth, scratch);
+      if (!scratch.brokeWord && scratch.height <= boxHeight + 0.5f) {
+        size = mid;
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    return size;
+  }
 
  private:
   float scale(float pixels) const { return emScale_ * pixels; }

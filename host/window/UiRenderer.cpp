@@ -34,8 +34,7 @@ using engine::Vec4;
 using engine::ui::Rect;
 using Vertex = Painter::Vertex;
 
-// Bold reads best over a moving 3D scene on a small screen.
-constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kDefaultFont = kDefaultFontFile;
 constexpr float kReferenceHeight = 720.f;  // canvas units of the reference layout
 constexpr double kPulsePeriod = 1.2;       // seconds of real time
 
@@ -392,19 +391,9 @@ void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransfor
   int size = std::clamp(text.fontSize, 1, 1000);
   if (text.resizeTextForBestFit) {
     // The biggest size between the two whose wrapped text fits the box without splitting a word.
-    int lo = std::clamp(std::min(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
-    int hi = std::clamp(std::max(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
-    size = lo;
-    while (lo <= hi) {
-      const int mid = lo + (hi - lo) / 2;
-      font->layout(text.text, pixelsOf(mid), boxW, layout);
-      if (!layout.brokeWord && layout.height <= boxH + 0.5f) {
-        size = mid;
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
-      }
-    }
+    const int lo = std::clamp(std::min(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
+    const int hi = std::clamp(std::max(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
+    size = font->bestFit(text.text, lo, hi, boxW, boxH, pixelsOf, layout);
   }
   font->layout(text.text, pixelsOf(size), boxW, layout);
   // Text pixels to the pass: from the rectangle's lower-left corner, one text pixel per screen pixel.

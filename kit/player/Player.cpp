@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Effects.h"
 #include "kit/damage/CharacterDamage.h"
@@ -33,7 +34,6 @@ void Player::reflect(engine::TypeBuilder<Player>& t) {
       .field("dead", &Player::dead)
       .field("restarting", &Player::restarting)
       .field("deathTime", &Player::deathTime)
-      .shared("pointerCaptured", &Shared::pointerCaptured)
       .op("Hit", &Player::Hit)
       .op("Heal", &Player::Heal)
       .privateOp("ReloadScene", &Player::ReloadScene);
@@ -43,7 +43,7 @@ InputRecord* Player::input() const { return input_.get(); }
 PlayerWalker* Player::walker() const { return walker_.get(); }
 
 void Player::requestPointerCapture(engine::Engine& engine, bool captured) {
-  engine.sharedValues<Shared>().pointerCaptured = captured;
+  engine.service<engine::Input>().setPointerCaptured(captured);
 }
 
 void Player::awake() {
@@ -70,8 +70,7 @@ void Player::ApplyDamage(float amount, engine::GameObject* attacker) {
   // The view shakes with the hit: a tenth of the health bar is about a degree.
   if (amount > 0.f && maxHitPoints > 0.f)
     engine().service<engine::Effects>().shake(std::clamp(10.f * amount / maxHitPoints, 0.3f, 3.f), 0.25f);
-  const std::vector<DamageHook> hooks = shared().onDamage;
-  for (const DamageHook& h : hooks) h(*this, amount, attacker);
+  shared().onDamage.run(*this, amount, attacker);
   if (hitPoints <= 0.f) die();
 }
 
@@ -126,14 +125,12 @@ void Player::use() {
     for (engine::Transform* t = &hit->transform(); t && !target; t = t->parent())
       if (t->gameObject().getComponent<CharacterDamage>() || t->gameObject().compareTag("Usable")) target = &t->gameObject();
     if (target) {
-      const std::vector<UseHook> hooks = shared().onUse;
-      for (const UseHook& h : hooks) h(*this, *target, *hit);
+      shared().onUse.run(*this, *target, *hit);
       return;
     }
   }
   if (hit->distance <= moveOrderDistance) {
-    const std::vector<MoveOrderHook> hooks = shared().onMoveOrder;
-    for (const MoveOrderHook& h : hooks) h(*this, hit->point);
+    shared().onMoveOrder.run(*this, hit->point);
   }
 }
 

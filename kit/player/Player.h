@@ -21,6 +21,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "kit/damage/HookList.h"
 
 namespace kit {
 
@@ -38,11 +39,9 @@ class Player : public engine::Component {
   /// Runs when the player takes a hit that lands (after hit points are reduced).
   using DamageHook = std::function<void(Player&, float amount, engine::GameObject* attacker)>;
   struct Shared {
-    std::vector<UseHook> onUse;
-    std::vector<MoveOrderHook> onMoveOrder;
-    std::vector<DamageHook> onDamage;
-    /// Whether a mouse player's pointer should be captured now (see requestPointerCapture).
-    bool pointerCaptured = false;
+    HookList<UseHook> onUse;
+    HookList<MoveOrderHook> onMoveOrder;
+    HookList<DamageHook> onDamage;
   };
   KRV_SHARED(Player)
 
@@ -83,8 +82,9 @@ class Player : public engine::Component {
   InputRecord* input() const;
   PlayerWalker* walker() const;
 
-  /// The one place the kit asks for (or lets go of) a captured mouse pointer. The window host
-  /// reads Player::Shared::pointerCaptured; a captured pointer turns mouse movement into look.
+  /// The one place the kit asks for (or lets go of) the mouse pointer: the engine's input layer
+  /// (engine::Input::setPointerCaptured), which the window host obeys. Captured, mouse movement
+  /// is look and the left button fires; free, the pointer works the HUD.
   static void requestPointerCapture(engine::Engine& engine, bool captured);
 
  protected:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "kit/Finite.h"
 #include "engine/physics/Physics.h"
 #include "kit/player/InputRecord.h"
 #include "kit/player/Player.h"
@@ -64,7 +65,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kMovingSpeed = 0.1f;  // metres per second over the ground that count as moving
 const engine::Vec3 kUp(0.f, 1.f, 0.f);
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 }  // namespace
 
 // This frame's controls: the record's, or none while there is no record or the player is out.

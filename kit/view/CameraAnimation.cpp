@@ -22,9 +22,6 @@ void CameraAnimation::reflect(engine::TypeBuilder<CameraAnimation>& t) {
 
 namespace {
 constexpr float kMaxDip = 4.f;  // units
-float follow(float current, float target, float rate, float dt) {
-  return current + (target - current) * std::clamp(rate * dt, 0.f, 1.f);
-}
 }  // namespace
 
 void CameraAnimation::start() {
@@ -38,10 +35,10 @@ void CameraAnimation::update() {
   const float dt = static_cast<float>(engine().time().deltaTime);
   if (dt <= 0.f || !walker) return;
   const PlayerWalker& w = *walker;
-  amplitude_ = follow(amplitude_, w.moving ? (w.sprinting ? 1.6f : 1.f) : 0.f, settleSpeed, dt);
+  amplitude_ = engine::math::lerp(amplitude_, w.moving ? (w.sprinting ? 1.6f : 1.f) : 0.f, settleSpeed * dt);
   if (w.grounded && !wasGrounded_) dip_ = std::min(kMaxDip, w.landingFallDistance * std::max(0.f, landDip));
   wasGrounded_ = w.grounded;
-  dip_ = follow(dip_, 0.f, landRecover, dt);
+  dip_ = engine::math::lerp(dip_, 0.f, landRecover * dt);
   // Sideways once per two steps, up and down once per step; a landing sinks the view.
   const float side = std::sin(w.stepPhase) * amplitude_;
   const float bounce = std::sin(2.f * w.stepPhase) * amplitude_;

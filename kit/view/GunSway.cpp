@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "kit/Finite.h"
 #include "kit/player/InputRecord.h"
 #include "kit/player/PlayerWalker.h"
 #include "kit/view/PlayerCamera.h"
@@ -25,13 +26,6 @@ void GunSway::reflect(engine::TypeBuilder<GunSway>& t) {
       .field("localRaise", &GunSway::localRaise)
       .field("localSide", &GunSway::localSide);
 }
-
-namespace {
-float follow(float current, float target, float rate, float dt) {
-  return current + (target - current) * std::clamp(rate * dt, 0.f, 1.f);
-}
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-}  // namespace
 
 void GunSway::start() {
   restPosition_ = transform().localPosition();
@@ -59,11 +53,11 @@ void GunSway::update() {
   // Against the turn: the gun trails the view and comes back as the turn ends.
   const float yaw = input ? std::clamp(-finiteOr(input->lookX, 0.f) * swayAmount, -limit, limit) : 0.f;
   const float pitch = input ? std::clamp(finiteOr(input->lookY, 0.f) * swayAmount, -limit, limit) : 0.f;
-  swayAngles.x = follow(swayAngles.x, yaw, swaySmooth, dt);
-  swayAngles.y = follow(swayAngles.y, pitch, swaySmooth, dt);
+  swayAngles.x = engine::math::lerp(swayAngles.x, yaw, swaySmooth * dt);
+  swayAngles.y = engine::math::lerp(swayAngles.y, pitch, swaySmooth * dt);
   const bool sprinting = walker && walker->sprinting;
-  localRaise = follow(localRaise, sprinting ? sprintRaise : 0.f, raiseSpeed, dt);
-  localSide = follow(localSide, sprinting ? sprintSide : 0.f, raiseSpeed, dt);
+  localRaise = engine::math::lerp(localRaise, sprinting ? sprintRaise : 0.f, raiseSpeed * dt);
+  localSide = engine::math::lerp(localSide, sprinting ? sprintSide : 0.f, raiseSpeed * dt);
   transform().setLocalPosition(restPosition_ + engine::Vec3(localSide, localRaise, 0.f));
   transform().setLocalRotation(restRotation_ * engine::math::euler(swayAngles.y, swayAngles.x, 0.f));
 }

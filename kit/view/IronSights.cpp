@@ -5,6 +5,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
+#include "kit/Finite.h"
 #include "kit/player/InputRecord.h"
 #include "kit/player/Player.h"
 #include "kit/player/PlayerWalker.h"
@@ -44,13 +45,6 @@ void IronSights::reflect(engine::TypeBuilder<IronSights>& t) {
       .field("jumpAmt", &IronSights::jumpAmt);
 }
 
-namespace {
-float follow(float current, float target, float rate, float dt) {
-  return current + (target - current) * std::clamp(rate * dt, 0.f, 1.f);
-}
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-}  // namespace
-
 void IronSights::start() {
   input_ = getComponent<InputRecord>();
   player_ = getComponent<Player>();
@@ -63,7 +57,7 @@ void IronSights::update() {
   if (!weapons_ && player_ && player_->weaponObj) weapons_ = player_->weaponObj->getComponent<WeaponSet>();
   Weapon* weapon = weapons_ ? weapons_->current() : nullptr;
 
-  zoomAmount = follow(zoomAmount, player_ && player_->zoomed ? 1.f : 0.f, zoomSpeed, dt);
+  zoomAmount = engine::math::lerp(zoomAmount, player_ && player_->zoomed ? 1.f : 0.f, zoomSpeed * dt);
   const float aimed = weapon && weapon->aimFov > 0.f ? weapon->aimFov : aimFov;
   if (engine::Camera* cam = input_ && input_->cam ? input_->cam.get() : engine::Camera::main(engine()))
     cam->fieldOfView = engine::math::lerp(defaultFov, aimed, zoomAmount);
@@ -77,9 +71,9 @@ void IronSights::update() {
 
   const float phase = walker_ ? walker_->stepPhase : 0.f;
   const float gait = moving ? (running ? 1.6f : 1.f) * steady : 0.f;
-  side = follow(side, gunBobSide * gait * std::sin(phase), 12.f, dt);
-  raise = follow(raise, gunBobRaise * gait * std::sin(2.f * phase), 12.f, dt);
-  sideSway = follow(sideSway, input_ ? finiteOr(input_->lookX, 0.f) : 0.f, swaySmooth, dt);
+  side = engine::math::lerp(side, gunBobSide * gait * std::sin(phase), 12.f * dt);
+  raise = engine::math::lerp(raise, gunBobRaise * gait * std::sin(2.f * phase), 12.f * dt);
+  sideSway = engine::math::lerp(sideSway, input_ ? finiteOr(input_->lookX, 0.f) : 0.f, swaySmooth * dt);
 
   if (!weapon) return;
   const engine::Vec3 base = engine::math::lerp(weapon->hipPosition, weapon->aimPosition, zoomAmount);

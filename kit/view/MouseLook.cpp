@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "kit/Finite.h"
 #include "kit/player/InputRecord.h"
 #include "kit/player/Player.h"
 #include "kit/view/PlayerCamera.h"
@@ -30,10 +31,6 @@ void MouseLook::reflect(engine::TypeBuilder<MouseLook>& t) {
       .field("idleRotation", &MouseLook::idleRotation)
       .field("movedTime", &MouseLook::movedTime);
 }
-
-namespace {
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-}  // namespace
 
 void MouseLook::start() {
   originalRotation = transform().rotation();

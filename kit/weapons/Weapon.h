@@ -55,9 +55,9 @@ class Weapon : public engine::Component {
   float aimSpread = 0.4f;      ///< degrees, aiming
   float moveSpread = 2.f;      ///< degrees added at walking speed (scaled by speed)
   float crouchSpreadFactor = 0.6f;  ///< spread share crouched or prone
-  float recoil = 1.2f;         ///< degrees the view kicks up per shot (the mouse look recovers)
+  float recoil = 0.5f;         ///< degrees the view kicks up per shot (the mouse look recovers)
   float aimFov = 0.f;          ///< degrees of view while aiming; 0: the iron sights' own
-  engine::Vec3 hipPosition{0.22f, -0.22f, 0.5f};  ///< local position in the weapon object, metres
+  engine::Vec3 hipPosition{0.14f, -0.2f, 0.55f};  ///< local position in the weapon object, metres
   engine::Vec3 aimPosition{0.f, -0.12f, 0.35f};   ///< local position while aiming, metres
   bool silentShots = false;    ///< silenced: NPCs do not hear it
   // ---- melee ----
@@ -84,7 +84,7 @@ class Weapon : public engine::Component {
   int shotsFired = 0;          ///< shots since the level started (for scripts and tests)
   float meleeStrikeTime = -1e6f;  ///< game time the pending (or last) melee strike lands
 
-  /// The weapon set's current weapon, or null.
+  /// The weapon set's current weapon in this run, or null.
   static Weapon* currentInstance(engine::Engine& engine);
 
   /// Fires now if a shot is due: the weapon is current, ready, not reloading, has ammunition

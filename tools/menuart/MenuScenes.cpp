@@ -150,31 +150,48 @@ Json music() {
 }
 
 /// A button that plays a rewarded video through its own RewardedVideoAdz.
-Json videoButton(const std::string& path, const Box& box, const std::string& caption, const char* handler, int size) {
+Json videoButton(const std::string& path, const Box& box, const std::string& caption, const char* handler, int size,
+                 bool active = true) {
   std::string name = path.substr(path.rfind('/') + 1);
-  Json b = captionButton(name, box, caption, kAction, {call(path, "RewardedVideoAdz", handler)}, size);
+  Json b = captionButton(name, box, caption, kAction, {call(path, "RewardedVideoAdz", handler)}, size, active);
   b["components"].push_back(component("RewardedVideoAdz"));
   return b;
 }
 
 Json background() { return node("Background", fillParent(), {image(kNight)}); }
 
-/// A dark full-screen panel with one line of text: the loading and waiting panels.
-Json curtain(const std::string& name, const std::string& line, std::vector<Json> extra = {}) {
-  std::vector<Json> children{label("Text", at({0.5f, 0.5f}, {0, 40}, {900, 80}), line, 44, kWhite)};
+/// The badge beside a shop's price while the shown item is owned (the shop shows and words it).
+Json ownedBadge(const std::string& words) {
+  return node("Owned", at({0.5f, 0.5f}, {-85, -110}, {150, 44}), {image(kShade, {}, false), text(words, 20, kGold)}, {},
+              false);
+}
+
+/// The back key of a panel: a press taps the button at `button`; with none it is taken and dropped.
+Json backKey(const std::string& button = {}) {
+  return button.empty() ? component("BackKey") : component("BackKey", Json{{"button", pathRef(button)}});
+}
+
+/// A dark full-screen panel with one line of text: the loading and waiting panels. While one is
+/// up the back key does nothing: the scene change or the video it waits for is already asked.
+/// `writable`: buttons may change the line (TextSwitch), to say what loads.
+Json curtain(const std::string& name, const std::string& line, std::vector<Json> extra = {}, bool writable = false) {
+  Json text = label("Text", at({0.5f, 0.5f}, {0, 40}, {900, 80}), line, 44, kWhite);
+  if (writable) text["components"].push_back(component("TextSwitch"));
+  std::vector<Json> children{std::move(text)};
   for (Json& e : extra) children.push_back(std::move(e));
-  return node(name, fillParent(), {image({0.f, 0.f, 0.f, 0.85f})}, std::move(children), false);
+  return node(name, fillParent(), {image(kCurtain), backKey()}, std::move(children), false);
 }
 
 /// A loading panel whose bar fills over the panel's fixed wait of `seconds` (RPB4 at 100 / seconds
 /// percent a second), so the pause reads as progress; the line goes and "Done" shows once it is full.
-Json loadingCurtain(const std::string& name, const std::string& line, double seconds) {
+Json loadingCurtain(const std::string& name, const std::string& line, double seconds, bool writable = false) {
   Json fill = image(kPlay, {}, false);
   fill["fields"]["fillMethod"] = 1;  // horizontal, from the left
   Json panel = curtain(name, line,
                        {node("Bar", at({0.5f, 0.5f}, {0, -40}, {700, 26}), {image(kGrey, {}, false)},
                              {node("Fill", fillParent(3), {fill})}),
-                        label("Percent", at({0.5f, 0.5f}, {0, -95}, {200, 50}), "0%", 30, kWhite)});
+                        label("Percent", at({0.5f, 0.5f}, {0, -95}, {200, 50}), "0%", 30, kWhite)},
+                       writable);
   panel["components"].push_back(component("RPB4", Json{{"LoadingBar", pathRef("Bar/Fill")},
                                                       {"TextIndicator", pathRef("Percent")},
                                                       {"TextLoading", pathRef("Text")},
@@ -225,28 +242,33 @@ Json mainMenuScene() {
       captionButton("Privacy", at({0.f, 0.f}, {610, 60}, {220, 70}), "PRIVACY", kGrey, {onMenu("PrivacyCall")}, 24),
       captionButton("Exit", at({1.f, 0.f}, {-130, 60}, {200, 70}), "EXIT", kRed, {onMenu("ExitCalling")}, 28),
   };
+  // The back key on the menu itself asks whether to leave, as EXIT does.
   Json bg = node("BG", fillParent(),
-                 {component("Animation", Json{{"mode", 2}, {"playAutomatically", true}, {"loop", false}})},
+                 {component("Animation", Json{{"mode", 2}, {"playAutomatically", true}, {"loop", false}}),
+                  backKey("/Canvas/BG/Exit")},
                  std::move(bgChildren));
   bg["components"][1]["enabled"] = false;  // MainAnim switches it on
 
-  // Full-screen shade: while the offer is up the menu behind it takes no taps.
+  // Full-screen shade: while the offer is up the menu behind it takes no taps. The box sits
+  // under the title, which stays readable.
   Json timePanel = node(
-      "TimePanel", fillParent(), {image(kShade), component("PanelSwitch")},
-      {node("Box", at({0.5f, 0.5f}, {0, 0}, {620, 330}), {image(kPanel)},
-            {label("Offer", at({0.5f, 1.f}, {0, -60}, {580, 60}), "WATCH A VIDEO FOR 1000 COINS", 30, kWhite),
-             label("TimeText", at({0.5f, 0.5f}, {0, 10}, {200, 100}), "5", 80, kGold),
+      "TimePanel", fillParent(), {image(kShade), component("PanelSwitch"), backKey("/Canvas/TimePanel/Box/NoThanks")},
+      {node("Box", at({0.5f, 0.5f}, {0, -40}, {620, 300}), {image(kPanel)},
+            {label("Offer", at({0.5f, 1.f}, {0, -50}, {580, 60}), "WATCH A VIDEO FOR 1000 COINS", 30, kWhite),
+             label("TimeText", at({0.5f, 0.5f}, {0, 15}, {200, 100}), "5", 80, kGold),
              captionButton("WatchNow", at({0.5f, 0.f}, {-140, 60}, {240, 70}), "WATCH NOW", kPlay,
                            {onMenu("NoThanks"), onMenu("StartRewardedVideoCoin")}, 26),
              captionButton("NoThanks", at({0.5f, 0.f}, {140, 60}, {240, 70}), "NO THANKS", kGrey, {onMenu("NoThanks")},
                            26)})},
       false);
 
+  // Both quit questions (here and in a level's pause menu) put NO on the left in green and
+  // YES on the right in red.
   Json exitPanel = node(
-      "ExitPanel", at({0.5f, 0.5f}, {0, 0}, {620, 300}), {image(kPanel)},
+      "ExitPanel", at({0.5f, 0.5f}, {0, 0}, {620, 300}), {image(kPanel), backKey("/Canvas/ExitPanel/No")},
       {label("Question", at({0.5f, 1.f}, {0, -80}, {580, 80}), "LEAVE THE CITY?", 40, kWhite),
-       captionButton("Yes", at({0.5f, 0.f}, {-130, 70}, {200, 76}), "YES", kRed, {onMenu("Exit_Yes")}, 32),
-       captionButton("No", at({0.5f, 0.f}, {130, 70}, {200, 76}), "NO", kPlay, {onMenu("Exit_No"), onMenu("MainAnim")}, 32)},
+       captionButton("No", at({0.5f, 0.f}, {-130, 70}, {200, 76}), "NO", kPlay, {onMenu("Exit_No"), onMenu("MainAnim")}, 32),
+       captionButton("Yes", at({0.5f, 0.f}, {130, 70}, {200, 76}), "YES", kRed, {onMenu("Exit_Yes")}, 32)},
       false);
 
   Json controller = plain(
@@ -383,10 +405,12 @@ Json vehicleShop(const Catalogue& c) {
                                                 {"cash", pathRef(panel + "/CoinBar/Balance")},
                                                 {"CashRequired", pathRef(panel + "/Price")},
                                                 {"loading", pathRef(panel + "/Loading")},
-                                                {"loading2", pathRef(panel + "/WaitingForVideo")}});
+                                                {"loading2", pathRef(panel + "/WaitingForVideo")},
+                                                {"ownedBadge", pathRef(panel + "/Owned")}});
+  // The back key goes back to the gun shop's tab, as GUN SHOP does.
   Json vehiclePanel = node(
-      "VehiclePanel", fillParent(), {component("PanelSwitch"), shop},
-      {label("Title", at({0.5f, 1.f}, {0, -95}, {360, 70}), "VEHICLE SHOP", 40, kGold),
+      "VehiclePanel", fillParent(), {component("PanelSwitch"), shop, backKey(panel + "/GunsTab")},
+      {label("Title", at({0.5f, 1.f}, {0, -112}, {360, 60}), "VEHICLE SHOP", 40, kGold),
        node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
             {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
              label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
@@ -398,7 +422,8 @@ Json vehicleShop(const Catalogue& c) {
        node("NamePlate", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), {}, std::move(names)),
        node("Stats", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, std::move(stats)),
        node("LockImage", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
-       label("Price", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "0", 34, kGold),
+       label("Price", at({0.5f, 0.5f}, {-235, -110}, {170, 50}), "0", 34, kGold),
+       ownedBadge("OWNED"),
        captionButton("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), "<", kGrey, {onShop("PreviousModleBtn")}, 60),
        captionButton("Next", at({0.5f, 0.5f}, {80, 40}, {80, 110}), ">", kGrey, {onShop("NextModleBtn")}, 60),
        captionButton("BuyButton", at({0.5f, 0.f}, {-330, 70}, {200, 76}), "BUY", kAction, {onShop("buy_Cars")}, 30, false),
@@ -409,9 +434,11 @@ Json vehicleShop(const Catalogue& c) {
        captionButton("FreeCoins", at({0.5f, 0.f}, {135, 70}, {220, 76}), "+500 COINS", kAction,
                      {onShop("LoadVideoCoins")}, 26),
        captionButton("MapButton", at({0.5f, 0.f}, {370, 70}, {200, 76}), "MISSIONS", kBlue, {onShop("gotomap")}, 28),
-       node("LowCash", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel)},
-            {label("Text", at({0.5f, 1.f}, {0, -70}, {520, 80}), "NOT ENOUGH COINS", 36, kWhite),
-             captionButton("Ok", at({0.5f, 0.f}, {0, 60}, {200, 70}), "OK", kPlay, {onShop("NoThanks")}, 30)},
+       // A notice over the whole shop: what is behind goes dark instead of showing round its edges.
+       node("LowCash", fillParent(), {image(kCurtain), backKey(panel + "/LowCash/Box/Ok")},
+            {node("Box", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel)},
+                  {label("Text", at({0.5f, 1.f}, {0, -70}, {520, 80}), "NOT ENOUGH COINS", 36, kWhite),
+                   captionButton("Ok", at({0.5f, 0.f}, {0, 60}, {200, 70}), "OK", kPlay, {onShop("NoThanks")}, 30)})},
             false),
        loadingCurtain("WaitingForVideo", "PLEASE WAIT...", game::Cycle_Selection::kVideoDelay),
        loadingCurtain("Loading", "LOADING...", game::Cycle_Selection::kSceneDelay)},
@@ -448,13 +475,14 @@ Json gunShopScene(const Catalogue& c) {
                                           {"loadingslider", pathRef("/Canvas/LoadingPanel/Bar")},
                                           {"loadingtext", pathRef("/Canvas/LoadingPanel/Percent")},
                                           {"Shop", pathRef("/Canvas/Shop")},
-                                          {"GunPenal", pathRef("/Canvas/GunPanel")}}),
+                                          {"GunPenal", pathRef("/Canvas/GunPanel")},
+                                          {"ownedBadge", pathRef("/Canvas/Shop/Owned")}}),
        component("AudioSource", Json{{"playOnAwake", false}})});
 
   const bool single = c.guns.size() == 1;
   Json shop = node(
-      "Shop", fillParent(), {component("PanelSwitch")},
-      {label("Title", at({0.5f, 1.f}, {0, -95}, {360, 70}), "GUN SHOP", 40, kGold),
+      "Shop", fillParent(), {component("PanelSwitch"), backKey("/Canvas/Shop/Back")},
+      {label("Title", at({0.5f, 1.f}, {0, -112}, {360, 60}), "GUN SHOP", 40, kGold),
        captionButton("Back", at({0.f, 1.f}, {110, -50}, {180, 70}), "BACK", kGrey, {onShop("Back")}, 28),
        captionButton("VehiclesTab", at({1.f, 1.f}, {-150, -130}, {260, 64}), "VEHICLES", kBlue,
                      {call("/Canvas/Shop", "PanelSwitch", "Hide"), call("/Stage/Guns", "PanelSwitch", "Hide"),
@@ -464,7 +492,8 @@ Json gunShopScene(const Catalogue& c) {
             {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
              label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
        label("GunName", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), c.guns[0].name, 36, kWhite),
-       label("GunPrice", at({0.5f, 0.5f}, {-170, -110}, {300, 50}), "$" + std::to_string(c.guns[0].price), 34, kGold),
+       label("GunPrice", at({0.5f, 0.5f}, {-235, -110}, {170, 50}), "$" + std::to_string(c.guns[0].price), 34, kGold),
+       ownedBadge("OWNED"),
        node("Stats", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, {include("scenes/menus/gun_stats.json")}),
        node("Lock", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
        node("Previous", at({0.5f, 0.5f}, {-420, 40}, {80, 110}), {image(kGrey), button({onShop("PreviousVehicle")}, false)},
@@ -473,18 +502,19 @@ Json gunShopScene(const Catalogue& c) {
             {label("Caption", fillParent(6), ">", 60, kWhite)}),
        captionButton("BuyButton", at({0.5f, 0.f}, {-330, 70}, {200, 76}), "BUY", kAction, {onShop("ShowDialogs")}, 30,
                      false),
-       captionButton("WatchVideo", at({0.5f, 0.f}, {-110, 70}, {220, 76}), "WATCH VIDEO", kBlue,
-                     {onShop("WatchvideogetGun")}, 24, false),
+       // The coin video of the gun panel, offered right beside BUY.
+       videoButton("/Canvas/Shop/WatchVideo", at({0.5f, 0.f}, {-110, 70}, {220, 76}), "+500 COINS", "CoinReward", 26,
+                   false),
        captionButton("PlayButton", at({0.5f, 0.f}, {-215, 70}, {300, 76}), "PLAY", kPlay, {onShop("Play")}, 34),
        captionButton("MapButton", at({0.5f, 0.f}, {250, 70}, {260, 76}), "MISSIONS", kBlue, {onShop("gotomap")}, 30)});
 
   Json gunPanel = node(
-      "GunPanel", at({0.5f, 0.5f}, {0, 0}, {620, 300}), {image(kPanel)},
+      "GunPanel", at({0.5f, 0.5f}, {0, 0}, {620, 340}), {image(kPanel), backKey("/Canvas/GunPanel/Ok")},
       {label("Text", at({0.5f, 1.f}, {0, -70}, {580, 90}), "YOU NEED MORE COINS FOR THIS GUN", 30, kWhite),
-       videoButton("/Canvas/GunPanel/VideoCoins", at({0.5f, 0.5f}, {0, 0}, {320, 60}), "WATCH VIDEO: +500 COINS",
-                   "CoinReward", 24),
-       captionButton("Ok", at({0.5f, 0.f}, {-130, 70}, {220, 76}), "OK", kPlay, {onShop("nobuy")}, 30),
-       captionButton("Home", at({0.5f, 0.f}, {130, 70}, {220, 76}), "MAIN MENU", kGrey, {onShop("Bact_To_MainMenu")}, 26)},
+       videoButton("/Canvas/GunPanel/VideoCoins", at({0.5f, 0.5f}, {0, 0}, {440, 64}), "WATCH VIDEO: +500 COINS",
+                   "CoinReward", 26),
+       captionButton("Ok", at({0.5f, 0.f}, {-130, 55}, {220, 76}), "OK", kPlay, {onShop("nobuy")}, 30),
+       captionButton("Home", at({0.5f, 0.f}, {130, 55}, {220, 76}), "MAIN MENU", kGrey, {onShop("Bact_To_MainMenu")}, 26)},
       false);
 
   Json loading = curtain(
@@ -539,14 +569,17 @@ Json levelPanel(int m) {
     b["components"][3]["enabled"] = false;  // the set-up highlights the highest unlocked level
     children.push_back(std::move(b));
   }
-  // Locks after the buttons: drawn over them and taking their taps; the icon hides the number.
+  // Locks after the buttons: drawn over them and taking their taps. The shade dims the number,
+  // which stays readable, and the padlock sits in the tile's corner beside it.
   for (int i = 0; i < kLevels; ++i)
-    children.push_back(node("Lock" + std::to_string(i), at({0.5f, 0.5f}, levelSpot(i), {150, 140}), {image(kShade)},
-                            {node("Icon", at({0.5f, 0.5f}, {0, 22}, {68, 68}), {image(kWhite, kLock, false)})}));
+    children.push_back(node("Lock" + std::to_string(i), at({0.5f, 0.5f}, levelSpot(i), {150, 140}), {image(kLockShade)},
+                            {node("Icon", at({0.5f, 0.5f}, {54, 46}, {30, 30}), {image(kWhite, kLock, false)})}));
   if (m == 0) {
-    Json video = node("VideoBtn", at({0.5f, 0.5f}, {0, 0}, {140, 46}), {image(kPlay), button({call(kLevelScreen, "KR_LevelSelection", info.video)})},
+    // The level screen moves it onto a lock and zeroes its position: these anchors put it along
+    // the tile's foot.
+    Json video = node("VideoBtn", at({0.5f, 0.f}, {0, 0}, {140, 44}), {image(kPlay), button({call(kLevelScreen, "KR_LevelSelection", info.video)})},
                       {label("Caption", fillParent(4), "UNLOCK", 22, kWhite)}, false);
-    video["components"][0]["fields"]["pivot"] = Json::array({0.5, 1.0});  // hangs below the lock's icon
+    video["components"][0]["fields"]["pivot"] = Json::array({0.5, 0.0});
     children.push_back(std::move(video));
   } else {
     children.push_back(captionButton("UnlockVideo", at({0.5f, 0.f}, {0, 60}, {420, 70}), "NEXT LEVEL BY VIDEO", kPlay,
@@ -560,10 +593,13 @@ Json levelSelectionScene() {
   auto onModes = [&](const std::string& op) { return call(modeCtl, "vornENV", op); };
   auto onLevels = [&](const char* op) { return call(kLevelScreen, "KR_LevelSelection", op); };
 
+  // SHOP and HOME name the scene they load on the loading panel the level buttons share.
+  auto sayLoading = [](const char* line) { return say("/Canvas/LevelLoading/Text", line); };
   std::vector<Json> modePanel{
       label("Title", at({0.5f, 1.f}, {0, -95}, {600, 70}), "SELECT MODE", 48, kGold),
       label("Alert", at({0.5f, 1.f}, {0, -155}, {900, 50}), "NEW: ROBBERY, INVESTIGATION AND MAFIA MISSIONS", 26, kWhite),
-      captionButton("Home", at({0.f, 1.f}, {110, -50}, {180, 70}), "HOME", kGrey, {onLevels("Home")}, 28),
+      captionButton("Home", at({0.f, 1.f}, {110, -50}, {180, 70}), "HOME", kGrey,
+                    {sayLoading("LOADING GUN SHOP..."), onLevels("Home")}, 28),
       captionButton("MoreGames", at({1.f, 1.f}, {-140, -50}, {240, 70}), "MORE GAMES", kGrey, {onLevels("MoreGameApp")}, 24)};
   for (int m = 0; m < 4; ++m)
     modePanel.push_back(captionButton("Mode" + std::to_string(m + 1), at({0.5f, 0.5f}, {-345.f + 230.f * m, -40}, {210, 300}),
@@ -574,14 +610,15 @@ Json levelSelectionScene() {
   for (int n = 0; n < 3; ++n)
     modePanel.push_back(node("Mode" + std::to_string(n + 2) + "Lock", at({0.5f, 0.5f}, {-115.f + 230.f * n, -40}, {210, 300}),
                              {image(kShade)},
-                             {node("Icon", at({0.5f, 0.5f}, {0, 40}, {80, 80}), {image(kWhite, kLock, false)}),
+                             {node("Icon", at({0.5f, 0.5f}, {0, 85}, {72, 72}), {image(kWhite, kLock, false)}),
                               captionButton("WatchVideo", at({0.5f, 0.f}, {0, 50}, {190, 64}), "UNLOCK BY VIDEO", kPlay,
                                             {onModes(unlockOps[n])}, 20)}));
 
   std::vector<Json> levelScreen;
   for (int m = 0; m < 4; ++m) levelScreen.push_back(include(kModes[m].file));
   levelScreen.push_back(captionButton("Modes", at({0.f, 1.f}, {110, -50}, {180, 70}), "MODES", kGrey, {onLevels("Map")}, 28));
-  levelScreen.push_back(captionButton("Home", at({1.f, 1.f}, {-110, -50}, {180, 70}), "SHOP", kGrey, {onLevels("Home")}, 28));
+  levelScreen.push_back(captionButton("Home", at({1.f, 1.f}, {-110, -50}, {180, 70}), "SHOP", kGrey,
+                                      {sayLoading("LOADING GUN SHOP..."), onLevels("Home")}, 28));
 
   auto list = [](const std::string& panel, const char* item) {
     Json l = Json::array();
@@ -617,15 +654,15 @@ Json levelSelectionScene() {
 
   return file(
       {modesCtl, music(),
-       canvas({background(), node("ModePanel", fillParent(), {}, std::move(modePanel)),
-               node("LevelScreen", fillParent(), {levelsCtl}, std::move(levelScreen), false),
+       canvas({background(), node("ModePanel", fillParent(), {backKey("/Canvas/ModePanel/Home")}, std::move(modePanel)),
+               node("LevelScreen", fillParent(), {levelsCtl, backKey(kLevelScreen + "/Modes")}, std::move(levelScreen), false),
                node("MsgBox", at({0.5f, 0.5f}, {0, 0}, {620, 200}), {image(kPanel)},
                     {label("Description", fillParent(20), "", 32, kWhite)}, false),
-               node("TimePanel", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel)},
+               node("TimePanel", at({0.5f, 0.5f}, {0, 0}, {560, 240}), {image(kPanel), backKey("/Canvas/TimePanel/NoThanks")},
                     {captionButton("NoThanks", at({0.5f, 0.f}, {0, 60}, {240, 70}), "NO THANKS", kGrey, {onLevels("NoThanks")}, 26)},
                     false),
                curtain("LoadingForAds", "PLEASE WAIT..."), loadingCurtain("ModeLoading", "LOADING...", game::vornENV::kLoadingPause),
-               loadingCurtain("LevelLoading", "LOADING MISSION...", game::KR_LevelSelection::kLoadingPause)})});
+               loadingCurtain("LevelLoading", "LOADING MISSION...", game::KR_LevelSelection::kLoadingPause, true)})});
 }
 
 }  // namespace

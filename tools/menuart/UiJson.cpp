@@ -85,6 +85,12 @@ Json call(const std::string& target, const std::string& comp, const std::string&
   return j;
 }
 
+Json say(const std::string& target, const std::string& words) {
+  Json j = call(target, "TextSwitch", "Write");
+  j["argument"] = words;
+  return j;
+}
+
 Json button(std::vector<Json> bindings, bool interactable) {
   Json f{{"onClick", Json(std::move(bindings))}};
   if (!interactable) f["interactable"] = false;

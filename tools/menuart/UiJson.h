@@ -41,6 +41,8 @@ Json text(const std::string& value, int size, const Vec4& color, int alignment =
 /// A click binding: operation of `component` on the object at `target`.
 Json call(const std::string& target, const std::string& component, const std::string& operation);
 Json call(const std::string& target, const std::string& component, const std::string& operation, int argument);
+/// A click binding that writes `words` into the text at `target` (through its TextSwitch).
+Json say(const std::string& target, const std::string& words);
 Json button(std::vector<Json> bindings, bool interactable = true);
 
 /// An object entry; `components` need not list the RectTransform, which `box` gives.
@@ -62,6 +64,8 @@ inline const Vec4 kInk{0.10f, 0.11f, 0.14f, 1.f};
 inline const Vec4 kNight{0.05f, 0.08f, 0.15f, 1.f};
 inline const Vec4 kPanel{0.10f, 0.14f, 0.24f, 0.94f};
 inline const Vec4 kShade{0.f, 0.f, 0.f, 0.72f};
+inline const Vec4 kCurtain{0.f, 0.f, 0.f, 0.85f};  ///< loading panels and notices: what is behind goes dark
+inline const Vec4 kLockShade{0.f, 0.f, 0.f, 0.55f};  ///< over a locked level: its number still reads
 inline const Vec4 kPlay{0.16f, 0.68f, 0.30f, 1.f};
 inline const Vec4 kAction{0.95f, 0.55f, 0.10f, 1.f};
 inline const Vec4 kBlue{0.18f, 0.42f, 0.85f, 1.f};

@@ -99,3 +99,12 @@ TEST(Helpers, ClampAndStepFunctions) {
   EXPECT_EQ(m::roundToInt(7.4), 7);
   EXPECT_EQ(m::roundToInt(123.6), 124);
 }
+
+TEST(Helpers, SaturatingAddStopsAtTheEndsOfTheIntRange) {
+  const int32_t max = INT32_MAX, min = INT32_MIN;
+  const struct {
+    int32_t a, b, sum;
+  } cases[] = {{1000, 500, 1500},  {-3, 1, -2},       {max - 100, 200, max}, {max, max, max},
+               {min + 1, -2, min}, {min, min, min},   {max, min, -1},        {max, -1, max - 1}};
+  for (const auto& c : cases) EXPECT_EQ(m::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}

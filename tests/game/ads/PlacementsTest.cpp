@@ -97,6 +97,30 @@ TEST_F(Placements, VideoRewardPaysTwoHundredAndRefreshesTheMainMenu) {
   EXPECT_EQ(balance->text, "$ 1200");
 }
 
+TEST_F(Placements, ARewardThatArrivesAfterItsButtonHasGoneIsStillGiven) {
+  const struct Case {
+    void (game::RewardedVideoAdz::*press)();
+    int coins;               // the balance after the reward, from 1000
+    const char* line;        // a reward line, or null
+  } cases[] = {{&game::RewardedVideoAdz::ShowRewarded, 1000, "Give Your Reward Here"},
+               {&game::RewardedVideoAdz::CoinReward, 1500, nullptr},
+               {&game::RewardedVideoAdz::VideoReward, 1200, nullptr}};
+  startManager();
+  for (const Case& c : cases) {
+    eng().store().setInt("Coins", 1000);
+    const int before = logged("Give Your Reward Here");
+    auto* video = placement<game::RewardedVideoAdz>("Video");
+    (video->*c.press)();
+    ASSERT_NE(net().showing(), nullptr);
+    eng().destroy(&video->gameObject());  // the scene moves on while the video plays
+    frames(1);
+    net().complete();
+    frames(2);
+    EXPECT_EQ(eng().store().getInt("Coins"), c.coins);
+    EXPECT_EQ(logged("Give Your Reward Here") - before, c.line ? 1 : 0);
+  }
+}
+
 TEST_F(Placements, WithoutAManagerEveryHandlerDoesNothing) {
   eng().store().setInt("Coins", 50);
   auto* banner = placement<game::BannerAdz>("B");

@@ -153,16 +153,18 @@ TEST_F(Countdown, UnknownOrEmptyButtonNamesDoNothing) {
   }
 }
 
-TEST_F(Countdown, WithoutAModeTheSceneValueRunsDownWithoutAFailPanel) {
-  scene({30}, 0, 0, 2);
+// Without a mode the level of mode 1 is played, so it runs against that level's limit and fails
+// with the panel like any other: no dead end that waits forever on an empty level.
+TEST_F(Countdown, WithoutAModeModeOnesLevelIsTimedAndFailsWithThePanel) {
+  store().setInt("currentlevel", 1);
+  scene({30, 2}, 0, 0, 99);
   EXPECT_EQ(clock(), "0:02");
   seconds(2.1);
   EXPECT_EQ(clock(), "0:00");
-  EXPECT_FALSE(o.fail->activeSelf());
-  EXPECT_EQ(eng().time().timeScale, 1);
+  EXPECT_TRUE(o.fail->activeSelf());
+  EXPECT_EQ(eng().time().timeScale, 0);
   EXPECT_FALSE(Game_Time::shared(eng()).ispause);
-  seconds(2);
-  EXPECT_EQ(o.timer->PT, 0);
+  EXPECT_EQ(store().getInt(krv::flow::kMode), 0);
 }
 
 TEST_F(Countdown, StoredLevelPastTheEndUsesTheLastLevelsLimitAndAShortListKeepsTheSceneValue) {

@@ -2,6 +2,7 @@
 // reach the flow components.
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
 #include "tests/game/flow/FlowFixture.h"
@@ -66,6 +67,26 @@ TEST_F(GamePlayScene, EveryLevelOfEveryModeIsSetUpAndCanBeWon) {
       EXPECT_TRUE(store().hasKey(krv::flow::starKey(mode, level)));
       // Every log line of a good scene is a diagnostic the game means, never an error.
       for (const std::string& line : eng().log().lines()) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    }
+}
+
+// The companion stands beside the player at the start, never in the first-person view (she
+// would fill the screen right in front of the camera), whatever the level's facing.
+TEST_F(GamePlayScene, TheCompanionStartsOutOfTheFirstPersonView) {
+  for (int mode = 1; mode <= 4; ++mode)
+    for (int level = 0; level < 10; ++level) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(level));
+      fresh();
+      load(mode, level);
+      auto* camera = at("/Player/fpsmain/FirstPersonCamera")->getComponent<engine::Camera>();
+      ASSERT_NE(camera, nullptr);
+      camera->aspect = 19.5f / 9.f;  // the widest window we lay out for
+      const engine::Vec3 feet = at("/Girl")->transform().position();
+      for (float height : {0.2f, 0.8f, 1.72f}) {
+        const engine::Vec3 v = camera->worldToViewportPoint(feet + engine::Vec3(0, height, 0));
+        const bool seen = v.z > camera->nearClipPlane && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
+        EXPECT_FALSE(seen) << "at " << height << " m she shows at " << v.x << ", " << v.y << ", " << v.z << " m";
+      }
     }
 }
 

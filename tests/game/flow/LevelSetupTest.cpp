@@ -14,15 +14,16 @@ TEST_F(LevelSetup, ModeDressesOutfitLiveryAndEnvironment) {
     int mode;
     const char* outfit[3];
     const char* livery;
-    int env;  // 1..4, 0: none
+    int env;  // 1..4
   } cases[] = {
       {1, {"outfit9", "outfit10", "outfit11"}, "livery0", 1},
       {2, {"outfit0", "outfit1", "outfit2"}, "livery2", 2},
       {3, {"outfit3", "outfit4", "outfit5"}, "livery1", 3},
       {4, {"outfit6", "outfit7", "outfit8"}, "livery3", 4},
-      {0, {"(none)", "(none)", "(none)"}, "(none)", 0},
-      {5, {"(none)", "(none)", "(none)"}, "(none)", 0},
-      {-1, {"(none)", "(none)", "(none)"}, "(none)", 0},
+      // Any other stored mode plays mode 1.
+      {0, {"outfit9", "outfit10", "outfit11"}, "livery0", 1},
+      {5, {"outfit9", "outfit10", "outfit11"}, "livery0", 1},
+      {-1, {"outfit9", "outfit10", "outfit11"}, "livery0", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
@@ -134,21 +135,34 @@ TEST_F(LevelSetup, StoredLevelOutsideTheListPlaysTheNearestLevelAndWritesNothing
   }
 }
 
-TEST_F(LevelSetup, ModeOutsideOneToFourSetsUpNoLevelButStillShowsTheHud) {
-  choose(0, 0);
-  store().setInt(krv::flow::kCoins, 20);
-  levelmanager::shared(eng()).Totalkill = 6;  // from an earlier level of this run
-  engine::GameObject* root = make("Scene");
-  LevelObjects o = levelScene(root);
-  const engine::Vec3 before = o.player->transform().position();
-  live(root);
-  frames(1);
-  for (int m = 0; m < 4; ++m)
-    for (int l = 0; l < 10; ++l) EXPECT_FALSE(o.levels[m][l]->activeSelf());
-  EXPECT_EQ(o.player->transform().position(), before);
-  EXPECT_EQ(o.killText->text, "KILL ENEMY 6/0");
-  EXPECT_EQ(o.cash->text, "$ 20");
-  EXPECT_TRUE(o.help->activeSelf());
+// A first run can reach the gameplay scene without choosing a mode (the vehicle shop's select).
+TEST_F(LevelSetup, ModeOutsideOneToFourPlaysModeOneAndWritesNoMode) {
+  for (int stored : {0, 5, -2}) {
+    SCOPED_TRACE("stored mode " + std::to_string(stored));
+    fresh();
+    if (stored != 0) store().setInt(krv::flow::kMode, stored);
+    store().setInt("currentlevel", 3);
+    store().setInt(krv::flow::kCoins, 20);
+    levelmanager::shared(eng()).Totalkill = 6;  // from an earlier level of this run
+    engine::GameObject* root = make("Scene");
+    LevelObjects o = levelScene(root);
+    live(root);
+    frames(1);
+    for (int m = 0; m < 4; ++m) {
+      EXPECT_EQ(o.env[m]->activeSelf(), m == 0) << m;
+      for (int l = 0; l < 10; ++l) EXPECT_EQ(o.levels[m][l]->activeSelf(), m == 0 && l == 3) << m << " " << l;
+    }
+    EXPECT_EQ(nameOf(o.lm->Player_Police_Mat[0]->mainTexture), "outfit9");
+    EXPECT_EQ(o.player->transform().position(), o.playerPoints[0][3]->transform().position());
+    EXPECT_EQ(o.girl->transform().position(), o.girlPoints[0][3]->transform().position());
+    EXPECT_TRUE(o.fpsmain->activeSelf()) << "level 3 starts on foot";
+    EXPECT_EQ(o.killText->text, "KILL ENEMY 4/0");
+    EXPECT_EQ(o.cash->text, "$ 20");
+    EXPECT_TRUE(o.help->activeSelf());
+    EXPECT_EQ(store().hasKey(krv::flow::kMode), stored != 0);
+    EXPECT_EQ(store().getInt(krv::flow::kMode), stored);
+    EXPECT_TRUE(logHas("levelmanager: stored mode " + std::to_string(stored) + " is outside 1..4; playing mode 1"));
+  }
 }
 
 TEST_F(LevelSetup, ShortOrEmptyListsAreLoggedAndSkipped) {

@@ -137,13 +137,16 @@ TEST_F(Outcome, InMafiaModeTheLastTwoStarsFollowAfterThreeQuartersOfARealSecond)
   EXPECT_TRUE(o.star(2));
 }
 
-TEST_F(Outcome, StarsOutsideTheFourModesWriteNothing) {
+TEST_F(Outcome, StarsOutsideTheFourModesAreThoseOfModeOnesLevel) {
+  store().setInt("currentlevel", 4);
   scene(1, 0, 0, 0);
   GameManager::shared(eng()).totalHeadShot = 2;
   o.gm->NowSuccess();
   EXPECT_TRUE(o.success->activeSelf());
-  EXPECT_FALSE(o.star(0));
-  for (const char* key : {"star0", "star00", "star10", "star"}) EXPECT_FALSE(store().hasKey(key)) << key;
+  EXPECT_TRUE(o.star(0));
+  EXPECT_TRUE(o.star(1));
+  EXPECT_EQ(store().getInt("star4"), 2);
+  for (const char* key : {"star0", "star04", "star14", "star"}) EXPECT_FALSE(store().hasKey(key)) << key;
 }
 
 TEST_F(Outcome, StarKeyOfAStoredLevelPastTheEndIsTheKeyOfTheLevelPlayed) {
@@ -181,12 +184,17 @@ TEST_F(Outcome, NextUnlocksAndLoadsTheFollowingLevel) {
   }
 }
 
-TEST_F(Outcome, NextOutsideTheFourModesDoesNothing) {
+TEST_F(Outcome, NextOutsideTheFourModesGoesOnInModeOne) {
+  store().setInt("currentlevel", 4);
+  store().setInt("CLevel", 2);
   scene(1, 0, 0, 0);
   o.gm->Next();
   frames(1);
-  EXPECT_TRUE(loads.empty());
-  for (const char* key : {"currentlevel", "CLevel", "currentlevel1", "CLevel2"}) EXPECT_FALSE(store().hasKey(key));
+  EXPECT_EQ(loads, std::vector<std::string>{"KRV_GamePlay"});
+  EXPECT_EQ(store().getInt("currentlevel"), 5);
+  EXPECT_EQ(store().getInt("CLevel"), 5);
+  EXPECT_EQ(store().getInt(krv::flow::kMode), 0);
+  for (const char* key : {"currentlevel1", "CLevel2"}) EXPECT_FALSE(store().hasKey(key));
 }
 
 TEST_F(Outcome, LowerCaseNextLeavesForLevelSelectionOnlyAtTwenty) {

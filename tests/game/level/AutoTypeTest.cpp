@@ -57,9 +57,10 @@ TEST_F(Briefing, EachModeTypesItsListsEntryForItsLevel) {
     const char* briefing;
   };
   // Police modes (1, 3) read the first list, gangster modes (2, 4) the second; a stored level
-  // past the last plays the last one's briefing, as the level itself does.
+  // past the last plays the last one's briefing, as the level itself does. No mode chosen plays
+  // mode 1, at its own current level (0 here: only mode 0's level 2 was asked for).
   for (Case c : {Case{3, 2, "police 2"}, Case{4, 2, "gangster 2"}, Case{1, 7, "police 7"}, Case{2, 0, "gangster 0"},
-                 Case{3, 10, "police 9"}, Case{0, 2, ""}}) {
+                 Case{3, 10, "police 9"}, Case{0, 2, "police 0"}}) {
     fresh();
     choose(c.mode, c.level);
     panel();

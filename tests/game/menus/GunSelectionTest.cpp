@@ -301,3 +301,58 @@ TEST_F(GunSelectionTest, SelectGunShowsTheGunWithoutTouchingArrowsOrLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Owned guns say so beside their price, and the gun play starts with says EQUIPPED; the price
+// text itself stays what it was.
+TEST_F(GunSelectionTest, AnOwnedGunShowsOwnedBesideItsPriceAndTheGunInUseShowsEquipped) {
+  struct Case {
+    const char* what;
+    int next;       // presses from gun 0
+    int gun2, gun;  // stored "Gun2" (gun 1 owned when 1) and "Gun" (index in use + 2; 0: never played)
+    const char* badge;  // null: the badge is hidden
+  };
+  const Case cases[] = {
+      {"a fresh player's first gun", 0, 0, 0, "EQUIPPED"},
+      {"a gun to buy", 1, 0, 0, nullptr},
+      {"a bought gun", 1, 1, 0, "OWNED"},
+      {"the bought gun in use", 1, 1, 3, "EQUIPPED"},
+      {"the first gun, another in use", 0, 1, 3, "OWNED"},
+      {"an ownership key holding 2 is not owned", 1, 2, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    store().setInt("Gun2", c.gun2);
+    if (c.gun) store().setInt("Gun", c.gun);
+    buildShop();
+    engine::ui::Text* badge = text("Owned", shop);
+    gs->ownedBadge = badge;
+    goLive();
+    pressNext(c.next);
+    EXPECT_EQ(badge->gameObject().activeSelf(), c.badge != nullptr);
+    if (c.badge) {
+      EXPECT_EQ(badge->text, c.badge);
+    }
+    if (c.next > 0) {
+      EXPECT_EQ(price->text, "$" + std::to_string(gs->GunsPrice[static_cast<size_t>(c.next)]));
+    }
+  }
+}
+
+TEST_F(GunSelectionTest, ABoughtGunShowsOwnedAtOnce) {
+  store().setInt("Coins", 100);
+  buildShop();
+  engine::ui::Text* badge = text("Owned", shop);
+  gs->ownedBadge = badge;
+  goLive();
+  pressNext(1);
+  EXPECT_FALSE(badge->gameObject().activeSelf());
+  gs->ShowDialogs();
+  EXPECT_TRUE(badge->gameObject().activeSelf());
+  EXPECT_EQ(badge->text, "OWNED");
+  EXPECT_EQ(price->text, "$100");
+}
+
+}  // namespace

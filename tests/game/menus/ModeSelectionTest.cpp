@@ -161,6 +161,17 @@ TEST_F(ModeSelectionTest, UnlockOfflineHidesTheLoadingPanelAndUnlocksNothing) {
   EXPECT_TRUE(overlays[1]->activeSelf());
 }
 
+TEST_F(ModeSelectionTest, StartsTheSceneAtNormalSpeedAfterAPausedLevel) {
+  eng().setTimeScale(0);
+  buildPanel();
+  goLive();
+  EXPECT_EQ(eng().time().timeScale, 1);
+  panel->Envbtn3();
+  seconds(7.1);
+  EXPECT_TRUE(panels[2]->activeSelf());
+  EXPECT_FALSE(loading->activeSelf());
+}
+
 TEST_F(ModeSelectionTest, ShortPanelListIsLoggedNotFollowed) {
   buildPanel(2);
   goLive();
@@ -169,7 +180,7 @@ TEST_F(ModeSelectionTest, ShortPanelListIsLoggedNotFollowed) {
   EXPECT_EQ(store().getInt("mode"), 4);
   EXPECT_FALSE(panels[0]->activeSelf());
   EXPECT_FALSE(panels[1]->activeSelf());
-  EXPECT_TRUE(logHas("vornENV: levelpannel has no entry 3"));
+  EXPECT_TRUE(logHas("error: vornENV: levelpannel has no entry 3 (it holds 2)"));
   EXPECT_FALSE(loading->activeSelf());
 }
 

@@ -332,3 +332,49 @@ TEST_F(VehicleSelectionTest, ShowRewardedOnlyLogsWhenAdsCanBeAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Owned models say so beside their price ("0", as it always was for them); locked ones do not.
+TEST_F(VehicleSelectionTest, AnOwnedModelShowsOwnedBesideItsPrice) {
+  struct Case {
+    const char* what;
+    int from;
+    bool next;
+    int gun2;  // "Gun2": model 2 owned unless 0
+    bool owned;
+  };
+  const Case cases[] = {{"model 0", 1, false, 0, true}, {"model 0 from the first press back", 0, false, 0, true},
+                        {"model 2 to buy", 1, true, 0, false}, {"model 2 bought", 1, true, 1, true},
+                        {"model 5, always owned", 4, true, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    store().setInt("Gun1", 1);
+    store().setInt("Gun4", 1);
+    store().setInt("Gun2", c.gun2);
+    store().setInt("selectbike", c.from);
+    buildShop(c.from);
+    GameObject* badge = obj("Owned", panel, false);
+    cs->ownedBadge = badge;
+    goLive();
+    if (c.next) cs->NextModleBtn();
+    else cs->PreviousModleBtn();
+    EXPECT_EQ(badge->activeSelf(), c.owned);
+    EXPECT_EQ(lockedDisplay(), !c.owned);
+  }
+  // Buying the shown model shows the badge with the lock display.
+  restart();
+  store().setInt("Coins", 500);
+  store().setInt("selectbike", 2);
+  buildShop(2);
+  GameObject* badge = obj("Owned", panel, false);
+  cs->ownedBadge = badge;
+  goLive();
+  EXPECT_FALSE(badge->activeSelf());
+  cs->buy_Cars();
+  EXPECT_TRUE(badge->activeSelf());
+  EXPECT_EQ(required->text, "0");
+}
+
+}  // namespace

@@ -4,12 +4,12 @@
 
 #include <set>
 
+#include "engine/input/Input.h"
 #include "engine/scene/Scenes.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/levelmanager.h"
 #include "game/player/OwnedGuns.h"
-#include "kit/damage/CharacterDamage.h"
 #include "kit/player/Player.h"
 #include "kit/view/MouseLook.h"
 #include "kit/weapons/Weapon.h"
@@ -101,16 +101,10 @@ TEST_F(PlayerInScene, AHeadShotKillCountsOnceThroughTheGamesCounters) {
   frames(30);
   auto& level = eng().sharedValues<game::levelmanager::Shared>();
   auto& gm = eng().sharedValues<game::GameManager::Shared>();
-  // Held safely: the enemy is gone at the end of the frame it dies in.
-  engine::Ref<kit::CharacterDamage> enemy =
-      eng().findPath("/Levels/Mode2/Level3/Enemy1")->getComponent<kit::CharacterDamage>();
+  engine::Ref<engine::GameObject> enemy = eng().findPath("/Levels/Mode2/Level3/Enemy1");
   ASSERT_EQ(level.Enemykill, 0);
-  for (int i = 0; i < 180 && level.Enemykill == 0; ++i) {
-    frames(1);
-    if (enemy) {
-      EXPECT_GE(enemy->hitPoints, -1000.f);
-    }
-  }
+  for (int i = 0; i < 180 && level.Enemykill == 0; ++i) frames(1);
+  EXPECT_FALSE(enemy) << "Enemy1 is the one that died";
   EXPECT_EQ(level.Enemykill, 1);
   EXPECT_EQ(gm.totalHeadShot, 1);
   EXPECT_EQ(gun->shotsFired, 4) << "four 25-point shots to the head";
@@ -150,6 +144,42 @@ TEST_F(PlayerInScene, DeathFadesToBlackThenRestartsTheLevelWritingNothing) {
   const auto after = eng().store().entries();
   ASSERT_EQ(after.size(), stored.size());
   for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].key, stored[i].key);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerInScene, ThePointerIsCapturedWhilePlayingAndFreeOnEveryPanelAndPauseTogglesWithItsKey) {
+  load();
+  engine::Input& in = eng().service<engine::Input>();
+  // The hint card and the briefing show at the start: each keeps the pointer free.
+  for (const char* path : {"/HUD/HelpPanel", "/HUD/BriefingPanel"}) {
+    engine::GameObject* panel = eng().findPath(path);
+    panel->setActive(true);
+    frames(1);
+    EXPECT_FALSE(in.pointerCaptured()) << path;
+    panel->setActive(false);
+  }
+  frames(1);
+  EXPECT_TRUE(in.pointerCaptured());
+
+  struct Step {
+    const char* what;
+    bool paused;
+  } steps[] = {{"Pause pauses", true}, {"Pause again resumes", false}};
+  for (const Step& s : steps) {
+    in.setScriptButton("Pause", true);
+    frames(1);
+    in.setScriptButton("Pause", false);
+    frames(1);
+    EXPECT_EQ(eng().findPath("/HUD/PausePanel")->activeInHierarchy(), s.paused) << s.what;
+    EXPECT_EQ(eng().time().timeScale, s.paused ? 0.0 : 1.0) << s.what;
+    EXPECT_EQ(in.pointerCaptured(), !s.paused) << s.what;
+  }
+  find<kit::Player>()->Hit(1000);
+  frames(1);
+  EXPECT_FALSE(in.pointerCaptured()) << "dead";
 }
 
 }  // namespace

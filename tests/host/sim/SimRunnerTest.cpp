@@ -74,6 +74,13 @@ TEST(SimRunner, DumpPrintsOneLineOfJsonWithTheLogSinceTheLastDump) {
   EXPECT_EQ(second, "1");
 }
 
+TEST(SimRunner, LogHasAsksForAWholeLineAnywhereInTheLog) {
+  Result r = runScript(
+      "load KRV_GunSelections\nframes 2\nexpect \"log.has.my UI\" == true\nexpect \"log.has.my\" == false\n"
+      "expect \"log.has.not a line\" == false\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(SimRunner, DataDirKeepsProgressBetweenRuns) {
   auto dir = std::filesystem::temp_directory_path() / ("krv-simdata-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -126,4 +133,26 @@ TEST(SimRunner, SplitWordsHonoursQuotesAndComments) {
   EXPECT_TRUE(host::sim::splitWords("   # only a comment").empty());
   EXPECT_EQ(host::sim::splitWords("load #0 # the first scene"), (V{"load", "#0"}));
   EXPECT_EQ(host::sim::splitWords("prefs set K 3#x"), (V{"prefs", "set", "K", "3#x"}));
+}
+
+TEST(SimRunner, SpawnRefusesWhatItCannotCreate) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"spawn", "usage: spawn TEMPLATE"},
+      {"spawn nothing.json", "spawn: nothing.json: cannot open"},
+      {"spawn ../outside.json", "spawn: "},
+      {"spawn scenes/KRV_GamePlay.json", "spawn: scenes/KRV_GamePlay.json"},
+      {"spawn scenes/gameplay/EnemyBody.json at 1 2", "usage: spawn TEMPLATE"},
+      {"spawn scenes/gameplay/EnemyBody.json yaw left", "expected a number for the yaw"},
+      {"spawn scenes/gameplay/EnemyBody.json at nan 0 0", "spawn: X must be a finite number"},
+      {"spawn scenes/gameplay/EnemyBody.json as A/B", "holds no '/'"},
+      {"spawn scenes/gameplay/EnemyBody.json sideways", "usage: spawn TEMPLATE"},
+  };
+  for (const Case& c : cases) {
+    Result r = runScript(std::string(c.line) + "\n");
+    EXPECT_EQ(r.status, 2) << c.line;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.line << " -> " << r.err;
+  }
 }

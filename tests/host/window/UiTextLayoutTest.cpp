@@ -15,7 +15,7 @@ using host::window::FontAtlas;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kFont = host::window::kDefaultFontFile;
 
 std::vector<uint8_t> fontBytes() {
   std::ifstream in(kFont, std::ios::binary);
@@ -112,6 +112,38 @@ TEST_F(UiTextLayout, Utf8DecodesLatinOneAndShowsBrokenBytesAsQuestionMarks) {
   }
   EXPECT_NE(FontAtlas::index(0xe9), q);
   EXPECT_NE(FontAtlas::index(0x20ac), q);
+}
+
+}  // namespace
+
+namespace {
+
+// The block a text takes in its box, as the renderer places it: the alignment's row decides
+// top, middle or bottom, its column left, centre or right, for a wrapped block as for one line.
+TEST_F(UiTextLayout, ExtentSitsWhereTheAlignmentPutsTheBlock) {
+  const engine::Vec2 box{300.f, 200.f};
+  for (const char* text : {"KILL ENEMY 4/1", "YOU NEED MORE COINS FOR THIS GUN"}) {
+    font_->layout(text, 24, box.x, layout_);
+    float widest = 0;
+    for (const auto& line : layout_.lines) widest = std::max(widest, line.width);
+    for (int alignment = 0; alignment < 9; ++alignment) {
+      SCOPED_TRACE(std::string(text) + " alignment " + std::to_string(alignment));
+      const engine::ui::Rect r = font_->extent(layout_, box, alignment);
+      EXPECT_NEAR(r.height, layout_.height, 1e-3f);
+      EXPECT_NEAR(r.width, widest, 1e-3f);
+      const float top = r.y + r.height, right = r.x + r.width;
+      switch (alignment / 3) {
+        case 0: EXPECT_NEAR(top, box.y, 1e-3f); break;
+        case 1: EXPECT_NEAR(r.y + r.height / 2, box.y / 2, 1e-3f); break;
+        default: EXPECT_NEAR(r.y, 0.f, 1e-3f); break;
+      }
+      switch (alignment % 3) {
+        case 0: EXPECT_NEAR(r.x, 0.f, 1e-3f); break;
+        case 1: EXPECT_NEAR(r.x + r.width / 2, box.x / 2, 1e-3f); break;
+        default: EXPECT_NEAR(right, box.x, 1e-3f); break;
+      }
+    }
+  }
 }
 
 }  // namespace
