@@ -542,15 +542,13 @@ TEST_F(SceneRendererTest, ASteadyFrameAllocatesNothing) {
   EXPECT_EQ(host::window::gl::takeErrors(), "");
 }
 
-// 1,000 renderers at 1280×720 with eight materials, fog and a light: boxes only, and every shape
-// in turn (llvmpipe's cost is mostly triangles, so round shapes cost more). The figures are
-// printed (run the test alone for figures: a parallel test run shares the CPU with llvmpipe's
-// threads); the bound is three 60 Hz frames, so that only a drawing path gone wrong fails.
+// 1,000 renderers at 1280×720 with eight materials, fog and a light: boxes only, every shape in
+// turn (llvmpipe's cost is mostly triangles, so round shapes cost more), and boxes with the sun's
+// shadows. The figures are printed (run the test alone for figures: a parallel test run shares
+// the CPU with llvmpipe's threads); the bound is three 60 Hz frames (six with the shadow pass),
+// so that only a drawing path gone wrong fails.
 TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
   resize(1280, 720);
-  // The medium level, shadow pass included, whatever the device's own default: the figures
-  // stay comparable from run to run.
-  eng().device().setQualityLevel(2);
   look_->fog = true;
   look_->ambientColor = Vec4(0.3f, 0.3f, 0.3f, 1.f);
   eng().createObject("Sun")->addComponent<Light>()->transform().setEulerAngles({50, 30, 0});
@@ -563,13 +561,17 @@ TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
     all.push_back(shape("S" + std::to_string(i), {x * 1.5f, -2.f + static_cast<float>(i % 3), z}, Vec3(1.f),
                         Primitive::Box, materials[static_cast<size_t>(i % 8)]));
   }
+  // The lit pass alone at the lowest level, whatever the device starts with; then the medium
+  // level with its shadow pass (the sun draws every box a second time), bound at twice as much.
   const struct {
     const char* what;
     bool mixed;
+    int quality;
     double boundMs;
-  } cases[] = {{"boxes", false, 50.0}, {"every shape", true, 50.0}};
+  } cases[] = {{"boxes", false, 0, 50.0}, {"every shape", true, 0, 50.0}, {"boxes with shadows", false, 2, 100.0}};
   const SceneRenderer::AfterCamera none;
   for (const auto& c : cases) {
+    eng().device().setQualityLevel(c.quality);
     for (size_t i = 0; i < all.size(); ++i)
       all[i]->mesh = c.mixed ? static_cast<Primitive>(i % engine::kPrimitiveCount) : Primitive::Box;
     for (int i = 0; i < 3; ++i) renderer_->render(eng(), {1280.f, 720.f}, none);
@@ -585,7 +587,7 @@ TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
     const double median = ms[ms.size() / 2];
     std::printf("1000 mesh renderers (%s) at 1280x720: median %.2f ms (min %.2f, max %.2f), %d drawn in %d draw calls\n",
                 c.what, median, ms.front(), ms.back(), renderer_->drawnLastFrame(), renderer_->drawCallsLastFrame());
-    RecordProperty(std::string("median_ms_") + (c.mixed ? "mixed" : "boxes"), std::to_string(median));
+    RecordProperty(std::string("median_ms_") + (c.mixed ? "mixed" : c.quality ? "shadows" : "boxes"), std::to_string(median));
     EXPECT_GT(renderer_->drawnLastFrame(), 500) << c.what << ": most of the grid is in view";
     if (kJudgeTimes) {
       EXPECT_LT(median, c.boundMs) << c.what;
