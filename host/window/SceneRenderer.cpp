@@ -136,7 +136,9 @@ out vec4 fragColour;
 void main() {
   vec3 albedo = texture(mainTexture, texCoord).rgb * tint.rgb * vertexColour.rgb;
   float lit = 1.0;
-  if (shadowOn > 0.5 && all(greaterThan(shadowCoord, vec3(0.0))) && all(lessThan(shadowCoord, vec3(1.0))))
+  // A face turned from the sun has nothing for the shadow to take away: no lookup.
+  if (shadowOn > 0.5 && sunLighting != vec3(0.0) && all(greaterThan(shadowCoord, vec3(0.0))) &&
+      all(lessThan(shadowCoord, vec3(1.0))))
     lit = texture(shadowMap, vec3(shadowCoord.xy, shadowCoord.z - shadowBias));
   float fog = clamp((distance(worldPosition, cameraPosition) - fogStart) * fogScale, 0.0, 1.0);
   fragColour = vec4(mix(albedo * (lighting + sunLighting * lit), fogColor, fog), 1.0);
@@ -337,11 +339,16 @@ struct SceneRenderer::Impl {
     return t;
   }
 
+  // The big maps (the top levels) are read through a filtered comparison, softening the edges;
+  // the smaller ones take the nearest texel, a quarter of the reads.
   void ensureShadowMap(int size) {
     if (size == shadowSize) return;
     if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     shadowTexture = makeDepthTexture(size);
+    const GLint filter = size >= 2048 ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
