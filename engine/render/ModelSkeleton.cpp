@@ -6,7 +6,7 @@ namespace engine {
 
 KRV_REGISTER(ModelSkeleton, Component)
 
-void ModelSkeleton::reflect(TypeBuilder<ModelSkeleton>&) {}
+void ModelSkeleton::reflect(TypeBuilder<ModelSkeleton>& t) { t.field("held", &ModelSkeleton::held); }
 
 void ModelSkeleton::awake() {
   auto* renderer = gameObject().getComponent<MeshRenderer>();
@@ -34,6 +34,13 @@ void ModelSkeleton::awake() {
     }
     bones_[i] = bone;
   }
+  if (Transform* socket = bone(model->findNode("WeaponSocket")))
+    for (const Ref<GameObject>& h : held)
+      if (h) {
+        h->transform().setParent(socket, false);
+        h->transform().setLocalPosition(Vec3(0.f));
+        h->transform().setLocalRotation(Quat(1.f, 0.f, 0.f, 0.f));
+      }
   pose_ = std::make_shared<ModelPose>(model);
   renderer->pose = pose_;
   lateUpdate();

@@ -4,7 +4,9 @@
 // Spine > ..., with WeaponSocket under HandR), at its rest pose; objects already there by
 // those names are taken as they are. Whatever moves those transforms (an animation clip
 // naming their paths, a script) moves the model: after the frame's animation the renderer's
-// pose follows the bones. Something held is a child of a bone (a gun under WeaponSocket).
+// pose follows the bones. Something held is a child of a bone (a gun under WeaponSocket): the
+// objects listed in `held` are put there when the skeleton is made, at the socket's own place
+// (a gun model lies in the hand by its grip).
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@ namespace engine {
 class ModelSkeleton : public Component {
   KRV_COMPONENT(ModelSkeleton)
  public:
+  std::vector<Ref<GameObject>> held;  ///< put into the model's WeaponSocket at Awake
   /// The bone object of model node `node` / named `name`; null before Awake or when gone.
   Transform* bone(int node) const;
   Transform* bone(std::string_view name) const;

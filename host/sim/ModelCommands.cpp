@@ -1,15 +1,20 @@
 // `krv sim` commands that pose models and put guns in their hands, for pictures and checks of
-// the models before the animation controllers drive them.
+// the models, and set their animation controllers' parameters.
 //
-//   pose /PATH CLIP SECONDS          the model renderer at PATH takes CLIP's pose at SECONDS
+//   pose /PATH CLIP SECONDS          the model renderer at PATH takes CLIP's pose at SECONDS and
+//                                    holds it (its Animator, when it has one, is switched off)
+//   anim /PATH NAME [VALUE]          sets parameter NAME of the Animator at PATH (a number or
+//                                    true/false); without VALUE fires trigger NAME
 //   hold /PATH MODEL                 a model (a gun) in the hand of PATH's posed model: a child
 //                                    "Held" at its WeaponSocket (under the socket's bone object
-//                                    when the model has a ModelSkeleton)
+//                                    when the model has a ModelSkeleton; what the socket already
+//                                    holds takes the model instead)
 //   fire /PATH [METRES]              the held gun's muzzle flashes and a tracer runs METRES
 //                                    (default 25) along its barrel
 #include <cmath>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/Effects.h"
 #include "engine/render/MeshRenderer.h"
@@ -28,12 +33,13 @@ engine::MeshRenderer& modelRenderer(SimContext& ctx, const std::string& path, co
   return *r;
 }
 
-// The "Held" object of a model renderer: its child, or its socket bone's.
+// What a model renderer holds: its child "Held", or what its socket bone holds (the skeleton's
+// `held` gun or an earlier "Held").
 engine::Transform* heldOf(engine::MeshRenderer& r) {
   if (engine::Transform* t = r.transform().find("Held")) return t;
   const auto* skeleton = r.gameObject().getComponent<engine::ModelSkeleton>();
   engine::Transform* socket = skeleton ? skeleton->bone("WeaponSocket") : nullptr;
-  return socket ? socket->find("Held") : nullptr;
+  return socket ? socket->child(0) : nullptr;
 }
 
 void poseCommand(SimContext& ctx, const Args& a) {
@@ -48,8 +54,36 @@ void poseCommand(SimContext& ctx, const Args& a) {
   std::shared_ptr<engine::ModelPose> pose =
       !skeleton && r.pose && &r.pose->model() == r.model.get() ? r.pose : std::make_shared<engine::ModelPose>(r.model);
   pose->play(r.model->clips[static_cast<size_t>(clip)], static_cast<float>(t));
+  if (auto* animator = r.gameObject().getComponent<engine::Animator>()) animator->setEnabled(false);
   if (skeleton) skeleton->apply(*pose);
   else r.pose = pose;
+}
+
+void animCommand(SimContext& ctx, const Args& a) {
+  if (a.size() != 3 && a.size() != 4) throw ScriptError("anim: expected 'anim /PATH NAME [VALUE]'");
+  engine::GameObject* go = ctx.engine.findPath(a[1]);
+  if (!go) throw ScriptError("anim: no object at " + a[1]);
+  auto* animator = go->getComponent<engine::Animator>();
+  const engine::AnimatorController* c = animator ? animator->controllerAsset() : nullptr;
+  if (!c) throw ScriptError("anim: " + a[1] + " has no Animator with a controller");
+  const int p = c->findParameter(a[2]);
+  if (p < 0) throw ScriptError("anim: the controller " + c->path + " has no parameter " + a[2]);
+  const engine::ParamType type = c->parameters[static_cast<size_t>(p)].type;
+  if (a.size() == 3) {
+    if (type != engine::ParamType::Trigger) throw ScriptError("anim: " + a[2] + " is not a trigger: give a value");
+    animator->setTrigger(a[2]);
+    return;
+  }
+  if (type == engine::ParamType::Bool) {
+    if (a[3] != "true" && a[3] != "false") throw ScriptError("anim: " + a[2] + " takes true or false");
+    animator->setBool(a[2], a[3] == "true");
+    return;
+  }
+  const double v = parseNumber(a[3], "anim");
+  if (!(std::fabs(v) < 1e9)) throw ScriptError("anim: expected a number");
+  if (type == engine::ParamType::Float) animator->setFloat(a[2], static_cast<float>(v));
+  else if (type == engine::ParamType::Int) animator->setInteger(a[2], static_cast<int>(std::lround(v)));
+  else throw ScriptError("anim: " + a[2] + " is a trigger: give no value");
 }
 
 void holdCommand(SimContext& ctx, const Args& a) {
@@ -99,6 +133,7 @@ void fireCommand(SimContext& ctx, const Args& a) {
 }
 
 CommandRegistrar poseRegistrar("pose", poseCommand);
+CommandRegistrar animRegistrar("anim", animCommand);
 CommandRegistrar holdRegistrar("hold", holdCommand);
 CommandRegistrar fireRegistrar("fire", fireCommand);
 

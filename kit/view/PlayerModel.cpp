@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/render/MeshRenderer.h"
 #include "kit/player/PlayerWalker.h"
 #include "kit/view/PlayerCamera.h"
+#include "kit/weapons/Weapon.h"
 
 namespace kit {
 
@@ -14,6 +17,8 @@ void PlayerModel::reflect(engine::TypeBuilder<PlayerModel>& t) {
   t.field("model", &PlayerModel::model)
       .field("constantLooking", &PlayerModel::constantLooking)
       .field("stanceSpeed", &PlayerModel::stanceSpeed)
+      .field("heldGun", &PlayerModel::heldGun)
+      .field("shootHold", &PlayerModel::shootHold)
       .field("switchTime", &PlayerModel::switchTime)
       .field("shown", &PlayerModel::shown);
 }
@@ -25,6 +30,7 @@ void PlayerModel::start() {
   if (model) {
     modelScale_ = model->transform().localScale();
     modelPosition_ = model->transform().localPosition();
+    animator_ = model->getComponent<engine::Animator>();
   }
 }
 
@@ -33,6 +39,10 @@ void PlayerModel::update() {
   shown = camera_ && camera_->thirdPersonActive;
   if (!model) return;
   if (model->activeSelf() != shown) model->setActive(shown);
+  if (animator_) {
+    animate();
+    return;
+  }
   // The body squats to the stance's share of the standing height.
   const float dt = static_cast<float>(engine().time().deltaTime);
   const float stand = walker_ && walker_->standHeight > 0.f ? walker_->standHeight : 1.f;
@@ -40,6 +50,31 @@ void PlayerModel::update() {
   squat_ += (want - squat_) * std::clamp(stanceSpeed * dt, 0.f, 1.f);
   model->transform().setLocalScale({modelScale_.x, modelScale_.y * squat_, modelScale_.z});
   model->transform().setLocalPosition({modelPosition_.x, modelPosition_.y * squat_, modelPosition_.z});
+}
+
+void PlayerModel::animate() {
+  Weapon* gun = Weapon::currentInstance(engine());
+  const float now = static_cast<float>(engine().now());
+  if (heldGun && gun != heldFrom_) {
+    heldFrom_ = gun;
+    engine::Transform* look = gun && gun->viewModel ? gun->viewModel->transform().find("Gun") : nullptr;
+    auto* from = look ? look->gameObject().getComponent<engine::MeshRenderer>() : nullptr;
+    heldGun->model = from ? from->model : nullptr;
+    heldGun->gameObject().setActive(heldGun->model != nullptr);
+  }
+  if (!shown) return;
+  int state = 0;
+  if (gun && now - gun->lastShotTime < shootHold) state = 3;
+  else if (walker_ && walker_->moving) state = walker_->sprinting || walker_->speed > walker_->walkSpeed + 0.25f ? 2 : 1;
+  animator_->setInteger("AnimState", state);
+  animator_->setInteger("Stance", walker_ && walker_->prone ? 2 : walker_ && walker_->crouched ? 1 : 0);
+  if (gun && gun->lastShotTime != lastShot_) {
+    if (state == 3) animator_->setTrigger("Attack");  // not for the last shot of a weapon just drawn
+    lastShot_ = gun->lastShotTime;
+  }
+  const bool reloading = gun && gun->reloading;
+  if (reloading && !reloading_) animator_->setTrigger("Reload");
+  reloading_ = reloading;
 }
 
 }  // namespace kit

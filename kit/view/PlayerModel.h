@@ -6,6 +6,11 @@
 // player). The camera writes `switchTime` when it switches between first and third person.
 #include "engine/core/Component.h"
 
+namespace engine {
+class Animator;
+class MeshRenderer;
+}  // namespace engine
+
 namespace kit {
 
 class PlayerCamera;
@@ -17,6 +22,10 @@ class PlayerModel : public engine::Component {
   engine::Ref<engine::GameObject> model;  ///< the body's visible parts (a child of the player object)
   bool constantLooking = false;  ///< the body always faces the view; handed to the camera every frame
   float stanceSpeed = 8.f;       ///< share per second the body follows a stance change
+  /// The gun in the body's hand (a renderer the model's skeleton holds in its WeaponSocket);
+  /// takes the model of the current weapon's view-model gun (its child "Gun"). May stay empty.
+  engine::Ref<engine::MeshRenderer> heldGun;
+  float shootHold = 0.4f;  ///< seconds after a shot the body keeps its shooting pose
 
   // ---- state ----
   float switchTime = 0.f;  ///< game time of the last first/third person switch (written by the camera)
@@ -29,6 +38,11 @@ class PlayerModel : public engine::Component {
  private:
   engine::Ref<PlayerWalker> walker_;
   engine::Ref<PlayerCamera> camera_;
+  engine::Ref<engine::Animator> animator_;
+  void animate();
+  const void* heldFrom_ = nullptr;  // the weapon whose gun `heldGun` shows
+  float lastShot_ = -1e6f;
+  bool reloading_ = false;
   engine::Vec3 modelScale_{1.f};
   engine::Vec3 modelPosition_{0.f};
   float squat_ = 1.f;  // height share of the body drawn

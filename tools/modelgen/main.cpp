@@ -1,6 +1,7 @@
 // krv-modelgen: the game's models as glTF 2.0 binaries under content/models/: characters with
 // their skeleton and clips, the catalogue's guns and vehicles, the police car, parked cars and
-// street props, and the scene fragments that place the props in the gameplay scene's cities.
+// street props, the scene fragments that place the props in the gameplay scene's cities, and
+// the characters' animation controllers (content/anim/character.json, death.json).
 // Low-poly and flat shaded, coloured per vertex (police outfits and the police car's livery
 // take the textures krv-texgen writes). Deterministic: a rerun writes the same bytes.
 //
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/modelgen/CharacterController.h"
 #include "tools/modelgen/Characters.h"
 #include "tools/modelgen/GlbWriter.h"
 #include "tools/modelgen/Guns.h"
@@ -78,6 +80,16 @@ int main(int argc, char** argv) {
     const fs::path file = content / "scenes" / "gameplay" / ("props_env" + std::to_string(env) + ".json");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << streetProps(env).dump(1) << '\n';
+    if (!out) {
+      std::cerr << "krv-modelgen: cannot write " << file.string() << '\n';
+      ok = false;
+    }
+  }
+  // The controllers that play the characters' clips.
+  for (const auto& [name, controller] : {std::pair{"character.json", characterController()}, std::pair{"death.json", deathController()}}) {
+    const fs::path file = content / "anim" / name;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << controller.dump(1) << '\n';
     if (!out) {
       std::cerr << "krv-modelgen: cannot write " << file.string() << '\n';
       ok = false;
