@@ -240,6 +240,7 @@ void Weapon::shoot(float now) {
   BodyPart* part = nullptr;
   if (CharacterDamage* target = struck(hit->transform(), part)) {
     fx.impact(hit->point, hit->normal, engine::Surface::Flesh, &hit->gameObject());
+    set->impactSound(true, hit->point);
     engine::GameObject* shooter = set->player ? &set->player->gameObject() : nullptr;
     target->applyDamage(damage, shooter, false, part);
     return;
@@ -247,6 +248,7 @@ void Weapon::shoot(float now) {
   const bool flesh = hit->gameObject().compareTag("Flesh");
   // The weapon set leaves its own bullet holes.
   fx.impact(hit->point, hit->normal, flesh ? engine::Surface::Flesh : engine::Surface::Concrete, &hit->gameObject(), false);
+  set->impactSound(flesh, hit->point);
   set->markImpact(*hit);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "tests/support/EngineFixture.h"
@@ -238,12 +239,23 @@ TEST_F(WeaponTest, ImpactMarksGoOnEverySurfaceButNoHitMarkAndFlesh) {
 // Each shot flashes at the muzzle and streaks to what it hits; a wall throws sparks and dust
 // (its hole is the weapon set's), a body bleeds.
 TEST_F(WeaponTest, AShotFlashesStreaksAndStrikesThroughTheEffects) {
+  // A tenth of a second of silence each, told apart by their rate.
+  auto clip = [](int rate) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->channels = 1;
+    c->rate = rate;
+    c->samples.assign(static_cast<size_t>(rate / 10), 0);
+    return c;
+  };
   struct Case {
     const char* tag;
     engine::Vec4 colour;  // of the particles it leaves beside the flash
-  } cases[] = {{"Untagged", engine::Vec4(1.f, 0.8f, 0.35f, 1.f)}, {"Flesh", engine::Vec4(0.55f, 0.02f, 0.02f, 0.9f)}};
+    int soundRate;        // of the strike's sound
+  } cases[] = {{"Untagged", engine::Vec4(1.f, 0.8f, 0.35f, 1.f), 22050}, {"Flesh", engine::Vec4(0.55f, 0.02f, 0.02f, 0.9f), 11025}};
   for (const Case& c : cases) {
     SetUp();
+    rig.weapons->hardImpactSound = clip(22050);
+    rig.weapons->fleshImpactSound = clip(11025);
     engine::Effects& fx = eng().service<engine::Effects>();
     engine::GameObject* wall = krv::test::solidBox(eng(), "Wall", {0.f, 1.6f, 5.5f}, {4.f, 4.f, 1.f}, c.tag);
     loadGun(FireMode::Semi, 5.f, 10, 0);
@@ -258,7 +270,13 @@ TEST_F(WeaponTest, AShotFlashesStreaksAndStrikesThroughTheEffects) {
     for (const engine::Effects::Particle& p : fx.particles()) struck = struck || p.color == c.colour;
     EXPECT_TRUE(struck) << c.tag;
     EXPECT_TRUE(fx.marks().empty()) << c.tag << ": the holes are the weapon set's";
+    engine::GameObject* sound = eng().findPath("/Impact Sound");
+    auto* source = sound ? sound->getComponent<engine::audio::AudioSource>() : nullptr;
+    ASSERT_TRUE(source) << c.tag << ": the strike is heard";
+    EXPECT_EQ(source->clip->rate, c.soundRate) << c.tag;
+    EXPECT_NEAR(sound->transform().position().z, 5.f, 1e-3f) << c.tag << ": from where it struck";
     frames(30);
+    EXPECT_FALSE(eng().findPath("/Impact Sound")) << c.tag << ": gone once played";
     wall->setActive(false);
     rig.body->transform().root()->gameObject().setActive(false);
   }
