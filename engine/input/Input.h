@@ -18,7 +18,7 @@
 // `gravity` per second (both in units per second of real time); analog entries scale by
 // `sensitivity` after the dead zone. Raw axes skip the smoothing and the sensitivity.
 // A name nobody binds reads as not pressed and 0.
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,7 +128,12 @@ class Input : public System {
   Engine& engine_;
   InputDevices devices_;
   std::vector<Virtual> virtuals_;
-  std::map<std::string, int, std::less<>> index_;
+  // Hashed, and searched by string_view without a copy: components ask for names every frame.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> index_;
   std::vector<Binding> bindings_;
   std::vector<TouchSlot> slots_;
   std::vector<TouchControl*> controls_;

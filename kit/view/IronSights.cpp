@@ -78,7 +78,7 @@ void IronSights::update() {
   if (!weapon) return;
   const engine::Vec3 base = engine::math::lerp(weapon->hipPosition, weapon->aimPosition, zoomAmount);
   const float sway = std::clamp(-sideSway * swayAmount, -0.05f, 0.05f);
-  weapon->transform().setLocalPosition(base + engine::Vec3(side + sway, raise - finiteOr(jumpAmt, 0.f), 0.f));
+  weapon->transform().setLocalPosition(base + engine::Vec3(side + sway, raise + finiteOr(jumpAmt, 0.f), 0.f));
 }
 
 }  // namespace kit

@@ -39,9 +39,12 @@ class IronSights : public engine::Component {
   float swimRollReturnSpeed = 2.f;
   float walkStrafeRoll = 1.2f;       ///< degrees of roll at full strafe
   float sprintStrafeRoll = 2.5f;
-  float lookRoll = 0.01f;            ///< roll per unit of side sway (× 100 by the camera)
-  float swimLookRoll = 0.02f;
-  float bulletTimeLookRoll = 0.005f;
+  // Look roll: degrees per look unit of side sway, / 100 (the camera multiplies by 100). A look
+  // unit is a mouse's pixel or a touch's: a quick mouse turn is some 20 a frame, so 0.001 rolls
+  // the view about 2 degrees there (and a stick's full turn, 1 a frame, a tenth of one).
+  float lookRoll = 0.001f;
+  float swimLookRoll = 0.002f;
+  float bulletTimeLookRoll = 0.0005f;
 
   // ---- state ----
   engine::Vec3 cameraPositionBob{0.f};  ///< this frame's camera position bob amounts
@@ -50,7 +53,7 @@ class IronSights : public engine::Component {
   float sideSway = 0.f;    ///< smoothed horizontal look, look units (+ right)
   float side = 0.f;        ///< gun bob sideways this frame, metres
   float raise = 0.f;       ///< gun bob upwards this frame, metres
-  float jumpAmt = 0.f;     ///< gun dip from landing, metres down (written by the camera)
+  float jumpAmt = 0.f;     ///< gun dip from landing, metres (negative: down; written by the camera)
 
  protected:
   void start() override;

@@ -17,6 +17,8 @@ void MouseLook::reflect(engine::TypeBuilder<MouseLook>& t) {
   t.field("sensitivity", &MouseLook::sensitivity)
       .field("minimumY", &MouseLook::minimumY)
       .field("maximumY", &MouseLook::maximumY)
+      .field("thirdPersonMinimumY", &MouseLook::thirdPersonMinimumY)
+      .field("thirdPersonMaximumY", &MouseLook::thirdPersonMaximumY)
       .field("recoilRecoverySpeed", &MouseLook::recoilRecoverySpeed)
       .field("input", &MouseLook::input)
       .field("rotationX", &MouseLook::rotationX)
@@ -58,7 +60,8 @@ void MouseLook::update() {
     const float s = finiteOr(sensitivity, 0.f);
     horizontalDelta = finiteOr(input->lookX, 0.f) * s;
     rotationX = std::fmod(rotationX + horizontalDelta, 360.f);
-    const float lo = std::min(minimumY, maximumY), hi = std::max(minimumY, maximumY);
+    const float minY = thirdPerson ? thirdPersonMinimumY : minimumY, maxY = thirdPerson ? thirdPersonMaximumY : maximumY;
+    const float lo = std::min(minY, maxY), hi = std::max(minY, maxY);
     rotationY = std::clamp(rotationY + finiteOr(input->lookY, 0.f) * s, lo, hi);
   }
   const float keep = std::max(0.f, 1.f - std::max(0.f, recoilRecoverySpeed) * dt);

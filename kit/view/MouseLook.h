@@ -7,8 +7,9 @@
 // The three stored rotations (`xQuaternion` yaw, `yQuaternion` pitch, `originalRotation` the
 // rig's rotation at start) are what that product is built from each frame.
 //
-// With `thirdPerson` set the angles still follow the look deltas, but the rig is left to the
-// camera (it places and turns the rig, or the camera itself while orbiting). With `idleRotation`
+// With `thirdPerson` set the angles still follow the look deltas (the pitch within the
+// third-person range), but the rig is left to the camera (it places and turns the rig, or the
+// camera itself while orbiting). With `idleRotation`
 // set (the camera orbits an idle player) the player's body does not turn to the view.
 #include "engine/core/Component.h"
 
@@ -23,6 +24,10 @@ class MouseLook : public engine::Component {
   float sensitivity = 0.12f;  ///< degrees per look unit (a mouse's pixel; a stick's curved unit)
   float minimumY = -85.f;     ///< degrees, lowest pitch
   float maximumY = 85.f;      ///< degrees, highest pitch
+  /// Degrees, the pitch range while `thirdPerson` (the orbit camera's own limits), so a look
+  /// past the camera's limit is not stored up and undone before the view moves again.
+  float thirdPersonMinimumY = -25.f;
+  float thirdPersonMaximumY = 85.f;
   float recoilRecoverySpeed = 8.f;  ///< share of the recoil recovered per second
   engine::Ref<InputRecord> input;   ///< the player's input record (found at start when empty)
 

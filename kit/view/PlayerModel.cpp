@@ -4,8 +4,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
-#include "engine/render/MeshRenderer.h"
 #include "kit/player/PlayerWalker.h"
+#include "kit/view/MouseLook.h"
 #include "kit/view/PlayerCamera.h"
 #include "kit/weapons/Weapon.h"
 
@@ -15,9 +15,10 @@ KRV_REGISTER(PlayerModel, engine::Component)
 
 void PlayerModel::reflect(engine::TypeBuilder<PlayerModel>& t) {
   t.field("model", &PlayerModel::model)
+      .field("aimPivot", &PlayerModel::aimPivot)
+      .field("maxAimPitch", &PlayerModel::maxAimPitch)
       .field("constantLooking", &PlayerModel::constantLooking)
       .field("stanceSpeed", &PlayerModel::stanceSpeed)
-      .field("heldGun", &PlayerModel::heldGun)
       .field("shootHold", &PlayerModel::shootHold)
       .field("switchTime", &PlayerModel::switchTime)
       .field("shown", &PlayerModel::shown);
@@ -36,13 +37,16 @@ void PlayerModel::start() {
 
 void PlayerModel::update() {
   if (camera_) camera_->constantLooking = constantLooking;
+  // Before the frame's animation, so that the body moves as the player does in this frame.
+  if (animator_) animate();
+}
+
+void PlayerModel::lateUpdate() {
+  // After every Update: the camera may have switched views in this frame's.
   shown = camera_ && camera_->thirdPersonActive;
   if (!model) return;
   if (model->activeSelf() != shown) model->setActive(shown);
-  if (animator_) {
-    animate();
-    return;
-  }
+  if (animator_) return;  // its clips crouch and lie down
   // The body squats to the stance's share of the standing height.
   const float dt = static_cast<float>(engine().time().deltaTime);
   const float stand = walker_ && walker_->standHeight > 0.f ? walker_->standHeight : 1.f;
@@ -50,19 +54,17 @@ void PlayerModel::update() {
   squat_ += (want - squat_) * std::clamp(stanceSpeed * dt, 0.f, 1.f);
   model->transform().setLocalScale({modelScale_.x, modelScale_.y * squat_, modelScale_.z});
   model->transform().setLocalPosition({modelPosition_.x, modelPosition_.y * squat_, modelPosition_.z});
+  if (aimPivot && shown)
+    if (const MouseLook* look = camera_->mouseLook()) {
+      const float limit = std::max(0.f, maxAimPitch);
+      const float pitch = std::clamp(look->rotationY + look->recoilY, -limit, limit);  // + up
+      aimPivot->transform().setLocalRotation(engine::math::euler(-pitch, 0.f, 0.f));
+    }
 }
 
 void PlayerModel::animate() {
   Weapon* gun = Weapon::currentInstance(engine());
   const float now = static_cast<float>(engine().now());
-  if (heldGun && gun != heldFrom_) {
-    heldFrom_ = gun;
-    engine::Transform* look = gun && gun->viewModel ? gun->viewModel->transform().find("Gun") : nullptr;
-    auto* from = look ? look->gameObject().getComponent<engine::MeshRenderer>() : nullptr;
-    heldGun->model = from ? from->model : nullptr;
-    heldGun->gameObject().setActive(heldGun->model != nullptr);
-  }
-  if (!shown) return;
   int state = 0;
   if (gun && now - gun->lastShotTime < shootHold) state = 3;
   else if (walker_ && walker_->moving) state = walker_->sprinting || walker_->speed > walker_->walkSpeed + 0.25f ? 2 : 1;

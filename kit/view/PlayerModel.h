@@ -1,6 +1,7 @@
 #pragma once
 // The player character model, on the player object: the body seen in third person. It follows
-// the walker's stance (its model squats crouched and lies flat prone) and turns with the view,
+// the walker's stance (its model squats crouched and lies flat prone), turns with the view and
+// aims its arms (`aimPivot`) up and down with the view's pitch,
 // shows in third person and hides in first person, registers itself with the view camera when
 // it starts and writes the camera's `constantLooking` (set: the camera does not orbit an idle
 // player). The camera writes `switchTime` when it switches between first and third person.
@@ -8,7 +9,6 @@
 
 namespace engine {
 class Animator;
-class MeshRenderer;
 }  // namespace engine
 
 namespace kit {
@@ -20,11 +20,11 @@ class PlayerModel : public engine::Component {
   KRV_COMPONENT(PlayerModel)
  public:
   engine::Ref<engine::GameObject> model;  ///< the body's visible parts (a child of the player object)
+  /// Turned up and down with the view's pitch (the arms and the weapon socket), optional.
+  engine::Ref<engine::GameObject> aimPivot;
+  float maxAimPitch = 60.f;  ///< degrees the arms aim up or down at most
   bool constantLooking = false;  ///< the body always faces the view; handed to the camera every frame
   float stanceSpeed = 8.f;       ///< share per second the body follows a stance change
-  /// The gun in the body's hand (a renderer the model's skeleton holds in its WeaponSocket);
-  /// takes the model of the current weapon's view-model gun (its child "Gun"). May stay empty.
-  engine::Ref<engine::MeshRenderer> heldGun;
   float shootHold = 0.4f;  ///< seconds after a shot the body keeps its shooting pose
 
   // ---- state ----
@@ -34,13 +34,13 @@ class PlayerModel : public engine::Component {
  protected:
   void start() override;
   void update() override;
+  void lateUpdate() override;
 
  private:
   engine::Ref<PlayerWalker> walker_;
   engine::Ref<PlayerCamera> camera_;
   engine::Ref<engine::Animator> animator_;
   void animate();
-  const void* heldFrom_ = nullptr;  // the weapon whose gun `heldGun` shows
   float lastShot_ = -1e6f;
   bool reloading_ = false;
   engine::Vec3 modelScale_{1.f};

@@ -46,6 +46,7 @@ void Weapon::reflect(engine::TypeBuilder<Weapon>& t) {
       .field("meleeRange", &Weapon::meleeRange)
       .field("meleeCooldown", &Weapon::meleeCooldown)
       .field("viewModel", &Weapon::viewModel)
+      .field("worldModel", &Weapon::worldModel)
       .field("muzzleFlash", &Weapon::muzzleFlash)
       .field("flashlight", &Weapon::flashlight)
       .field("fireSound", &Weapon::fireSound)
@@ -134,6 +135,7 @@ void Weapon::drawn(float now, bool triggerHeld) {
 
 void Weapon::onEnable() {
   if (muzzleFlash) muzzleFlash->setActive(false);
+  if (worldModel) worldModel->setActive(true);
 }
 
 void Weapon::onDisable() {
@@ -141,6 +143,7 @@ void Weapon::onDisable() {
   burstLeft_ = 0;
   strikePending_ = false;
   if (muzzleFlash) muzzleFlash->setActive(false);
+  if (worldModel) worldModel->setActive(false);
 }
 
 bool Weapon::ready() const {
@@ -215,7 +218,8 @@ void Weapon::shoot(float now) {
   lastShotTime = now;
   spread = currentSpread();
   flashUntil_ = now + kFlashTime;
-  if (muzzleFlash) muzzleFlash->setActive(true);
+  // The flash belongs to the gun in the player's hands, which third person does not show.
+  if (muzzleFlash && (!set || set->firstPerson())) muzzleFlash->setActive(true);
   play(fireSound);
   engine::Camera* cam = set ? set->viewCamera() : nullptr;
   if (!cam) return;

@@ -67,6 +67,9 @@ class Weapon : public engine::Component {
   float meleeCooldown = 0.6f;   ///< seconds between melee strikes
   // ---- show and sound (optional) ----
   engine::Ref<engine::GameObject> viewModel;    ///< the model drawn in the player's hands
+  /// The model the third-person body holds (under its weapon socket): shown while this weapon
+  /// is drawn, hidden with it; the body itself shows only in third person.
+  engine::Ref<engine::GameObject> worldModel;
   engine::Ref<engine::GameObject> muzzleFlash;  ///< shown for a moment after each shot
   engine::Ref<engine::GameObject> flashlight;   ///< toggled by "Toggle Flashlight"
   std::shared_ptr<engine::AudioClip> fireSound, reloadSound, emptySound;

@@ -172,6 +172,8 @@ engine::Camera* WeaponSet::viewCamera() const {
   return engine::Camera::main(engine());
 }
 
+bool WeaponSet::firstPerson() const { return !(camera_ && camera_->thirdPersonActive); }
+
 const engine::Collider* WeaponSet::ownBody() const { return walker_ ? walker_->bodyCapsule.get() : nullptr; }
 
 void WeaponSet::update() {
@@ -189,10 +191,7 @@ void WeaponSet::update() {
   for (int i = 0; i < 10; ++i)
     if (numbers[i]) SelectNumber(i + 1);
   if (Weapon* w = current())
-    if (w->viewModel) {
-      const bool firstPerson = !(camera_ && camera_->thirdPersonActive);
-      if (w->viewModel->activeSelf() != firstPerson) w->viewModel->setActive(firstPerson);
-    }
+    if (w->viewModel && w->viewModel->activeSelf() != firstPerson()) w->viewModel->setActive(firstPerson());
 }
 
 }  // namespace kit

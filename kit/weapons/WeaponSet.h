@@ -11,7 +11,7 @@
 // `switchTime`; the new weapon shoots `readyTime` seconds later. Weapons are not dropped and
 // there are no grenades: the drop and grenade controls do nothing.
 //
-// In third person the current weapon's view model is hidden (the body holds the gun there).
+// In third person the current weapon's view model is hidden; the body holds its world model.
 //
 // The set also keeps what its weapons aim and hit with: the player, the walker, the input
 // record, the view camera and the mouse look (for recoil), found at start when not set.
@@ -69,6 +69,8 @@ class WeaponSet : public engine::Component {
   PlayerWalker* walker() const;
   /// The camera whose view centre shots leave from: the input record's `cam`, else the main camera.
   engine::Camera* viewCamera() const;
+  /// The view is the player's eyes (not the third-person camera).
+  bool firstPerson() const;
   /// The player's body capsule, which the player's own shots pass.
   const engine::Collider* ownBody() const;
   /// Puts an impact mark at a hit.

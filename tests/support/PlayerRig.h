@@ -2,7 +2,8 @@
 // The smallest whole player of the shooter kit, built in code on flat ground: the player
 // object (capsule mover, input record, player, walker, iron sights, a lean object), the camera
 // rig (mouse look, camera animation) with the view camera, and the weapon object with one gun.
-// `Record` is the input record's type: the kit's own (tests write its fields) or the game's.
+// `Record` is the input record's type: the kit's own (tests write its fields) or the game's;
+// `View` the view camera's: the kit's plain first-person one or the game's CameraControl.
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ inline engine::GameObject* solidBox(engine::Engine& e, const char* name, engine:
 
 /// Builds the player at `feet` on a 200 m square of ground (top at y = 0) with `gunCount` guns;
 /// run a frame to start it.
-template <class Record = kit::InputRecord>
+template <class Record = kit::InputRecord, class View = kit::PlayerCamera>
 PlayerRig buildPlayerRig(engine::Engine& e, engine::Vec3 feet = {0.f, 0.f, 0.f}, int gunCount = 1) {
   solidBox(e, "Ground", {0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f});
   PlayerRig r;
@@ -79,7 +80,7 @@ PlayerRig buildPlayerRig(engine::Engine& e, engine::Vec3 feet = {0.f, 0.f, 0.f},
   engine::GameObject* cam = e.createDetached("Camera", &rig->transform());
   cam->setTag("MainCamera");
   r.camera = cam->addComponent<engine::Camera>();
-  r.view = cam->addComponent<kit::PlayerCamera>();
+  r.view = cam->addComponent<View>();
   r.view->playerObj = r.body;
   r.input->cam = r.camera;
 
