@@ -17,6 +17,7 @@ void PlayerModel::reflect(engine::TypeBuilder<PlayerModel>& t) {
   t.field("model", &PlayerModel::model)
       .field("aimPivot", &PlayerModel::aimPivot)
       .field("maxAimPitch", &PlayerModel::maxAimPitch)
+      .field("aimBone", &PlayerModel::aimBone)
       .field("constantLooking", &PlayerModel::constantLooking)
       .field("stanceSpeed", &PlayerModel::stanceSpeed)
       .field("shootHold", &PlayerModel::shootHold)
@@ -32,6 +33,8 @@ void PlayerModel::start() {
     modelScale_ = model->transform().localScale();
     modelPosition_ = model->transform().localPosition();
     animator_ = model->getComponent<engine::Animator>();
+    if (!aimPivot && !aimBone.empty())
+      if (engine::Transform* bone = model->transform().find(aimBone)) aimPivot = &bone->gameObject();
   }
 }
 
@@ -46,19 +49,23 @@ void PlayerModel::lateUpdate() {
   shown = camera_ && camera_->thirdPersonActive;
   if (!model) return;
   if (model->activeSelf() != shown) model->setActive(shown);
-  if (animator_) return;  // its clips crouch and lie down
-  // The body squats to the stance's share of the standing height.
-  const float dt = static_cast<float>(engine().time().deltaTime);
-  const float stand = walker_ && walker_->standHeight > 0.f ? walker_->standHeight : 1.f;
-  const float want = walker_ ? std::clamp(walker_->stanceHeight() / stand, 0.05f, 1.f) : 1.f;
-  squat_ += (want - squat_) * std::clamp(stanceSpeed * dt, 0.f, 1.f);
-  model->transform().setLocalScale({modelScale_.x, modelScale_.y * squat_, modelScale_.z});
-  model->transform().setLocalPosition({modelPosition_.x, modelPosition_.y * squat_, modelPosition_.z});
+  if (!animator_) {
+    // The body squats to the stance's share of the standing height (an animated one's clips
+    // crouch and lie down).
+    const float dt = static_cast<float>(engine().time().deltaTime);
+    const float stand = walker_ && walker_->standHeight > 0.f ? walker_->standHeight : 1.f;
+    const float want = walker_ ? std::clamp(walker_->stanceHeight() / stand, 0.05f, 1.f) : 1.f;
+    squat_ += (want - squat_) * std::clamp(stanceSpeed * dt, 0.f, 1.f);
+    model->transform().setLocalScale({modelScale_.x, modelScale_.y * squat_, modelScale_.z});
+    model->transform().setLocalPosition({modelPosition_.x, modelPosition_.y * squat_, modelPosition_.z});
+  }
   if (aimPivot && shown)
     if (const MouseLook* look = camera_->mouseLook()) {
       const float limit = std::max(0.f, maxAimPitch);
       const float pitch = std::clamp(look->rotationY + look->recoilY, -limit, limit);  // + up
-      aimPivot->transform().setLocalRotation(engine::math::euler(-pitch, 0.f, 0.f));
+      // A bone is posed afresh by its clip every frame: the pitch goes on top of that pose.
+      const engine::Quat base = animator_ ? aimPivot->transform().localRotation() : engine::Quat(1.f, 0.f, 0.f, 0.f);
+      aimPivot->transform().setLocalRotation(base * engine::math::euler(-pitch, 0.f, 0.f));
     }
 }
 
