@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Effects.h"
+#include "engine/render/MeshRenderer.h"
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/InputRecord.h"
@@ -146,6 +147,15 @@ void Weapon::onDisable() {
   if (worldModel) worldModel->setActive(false);
 }
 
+engine::Vec3 Weapon::muzzlePoint(bool firstPerson, const engine::Vec3& otherwise) const {
+  // In third person the shot leaves the gun the body holds, at its model's muzzle.
+  if (!firstPerson && worldModel)
+    if (const auto* r = worldModel->getComponent<engine::MeshRenderer>(); r && r->model)
+      if (const int m = r->model->findNode("Muzzle"); m >= 0)
+        return engine::Vec3(worldModel->transform().localToWorld() * r->model->nodes[static_cast<size_t>(m)].rest[3]);
+  return muzzleFlash ? muzzleFlash->transform().position() : otherwise;
+}
+
 bool Weapon::ready() const {
   return !reloading && static_cast<float>(engine().now()) + kTimeEps >= selectTime + std::max(0.f, readyTime);
 }
@@ -237,7 +247,7 @@ void Weapon::shoot(float now) {
   auto hit = world.rayCast(ray.origin, dir, range, engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
   // The flash at the muzzle, the bullet's streak to what it hit (or to its range), and the strike.
   engine::Effects& fx = engine().service<engine::Effects>();
-  const engine::Vec3 muzzle = muzzleFlash ? muzzleFlash->transform().position() : ray.origin;
+  const engine::Vec3 muzzle = muzzlePoint(set->firstPerson(), ray.origin);
   fx.muzzleFlash(muzzle, dir);
   fx.tracer(muzzle, hit ? hit->point : ray.origin + dir * range);
   if (!hit) return;

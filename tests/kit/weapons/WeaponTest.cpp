@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/assets/Assets.h"
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "tests/support/EngineFixture.h"
@@ -279,6 +281,28 @@ TEST_F(WeaponTest, AShotFlashesStreaksAndStrikesThroughTheEffects) {
     EXPECT_FALSE(eng().findPath("/Impact Sound")) << c.tag << ": gone once played";
     wall->setActive(false);
     rig.body->transform().root()->gameObject().setActive(false);
+  }
+}
+
+TEST_F(WeaponTest, InThirdPersonTheShotLeavesTheMuzzleOfTheGunTheBodyHolds) {
+  engine::GameObject* held = eng().createObject("Held");
+  auto* r = held->addComponent<engine::MeshRenderer>();
+  r->model = eng().service<engine::Assets>().load<engine::Model>("models/weapons/gun_4.glb");
+  held->transform().setPosition({0.3f, 1.2f, 0.4f});
+  gun->worldModel = held;
+  const engine::Vec3 muzzle(held->transform().localToWorld() *
+                            r->model->nodes[static_cast<size_t>(r->model->findNode("Muzzle"))].rest[3]);
+  engine::Effects& fx = eng().service<engine::Effects>();
+  for (bool third : {false, true}) {
+    rig.view->thirdPersonActive = third;
+    loadGun(FireMode::Semi, 5.f, 10, 0);
+    frames(30);
+    hold(kStep);
+    release();
+    ASSERT_EQ(fx.tracers().size(), 1u);
+    const float off = glm::distance(fx.tracers()[0].from, muzzle);
+    if (third) EXPECT_LT(off, 1e-4f) << "from the held gun's muzzle";
+    else EXPECT_GT(off, 0.1f) << "first person: from the gun in the view";
   }
 }
 
