@@ -5,26 +5,17 @@
 # menu; starts the game again on the same data folder and checks what was earned; then, on
 # foot in a level, fires with the on-screen button and with the mouse.
 # Needs xdotool (apt-get install xdotool); pictures of every step go to OUT_DIR when
-# ImageMagick's convert is there. Usage: tools/clickthrough.sh [OUT_DIR] (default out/clickthrough)
+# ImageMagick's convert, or xwd with netpbm, is there. Usage: tools/clickthrough.sh [OUT_DIR] (default out/clickthrough)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${1:-out/clickthrough}"
-KRV="${KRV_BUILD_DIR:-build}/app/krv"
-command -v xdotool >/dev/null || { echo "clickthrough: needs xdotool (apt-get install xdotool)"; exit 2; }
-[ -x "$KRV" ] || tools/setup.sh --target krv
-mkdir -p "$OUT"
-DATA="$(mktemp -d)"
-trap 'rm -rf "$DATA"; [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 -nolisten tcp 2>/dev/null)
-XVFB_PID=$!
-read -r -u 3 NUM
-export DISPLAY=":$NUM" LIBGL_ALWAYS_SOFTWARE=1
+NAME=clickthrough
+. tools/xdisplay.sh
 
 step=0
 shot() {
   step=$((step + 1))
-  if command -v convert >/dev/null; then convert x:root "$OUT/$(printf %02d $step)_$1.png" 2>/dev/null || true; fi
+  picture "$OUT/$(printf %02d $step)_$1.png"
 }
 click() { xdotool mousemove "$1" "$2" click 1; }
 

@@ -5,6 +5,7 @@
 #include <stb_truetype.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/TrueTypeCheck.h"
 
 namespace engine {
 
@@ -45,9 +46,11 @@ std::shared_ptr<Font> Font::load(Assets& assets, const std::string& path) {
   }
   if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw fail("file too large");
   font->bytes.assign(data.begin(), data.end());
-  // Checked now so that a wrong file fails at load, not at the first text drawn.
-  // (stb_truetype trusts its input: only files the studio ships or the system's fonts come here.)
+  // Checked now so that a wrong file fails at load, not at the first text drawn. stb_truetype
+  // trusts its input, so a damaged file is walked with range checks before it sees it.
   if (font->bytes.size() < 12) throw fail(font->file + " is not a TrueType font");
+  if (std::string problem = trueTypeProblem(font->bytes); !problem.empty())
+    throw fail(font->file + " cannot be used: " + problem);
   const auto* bytes = font->bytes.data();
   int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
   stbtt_fontinfo info;

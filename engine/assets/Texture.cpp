@@ -26,6 +26,28 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
   return t;
 }
 
+namespace {
+
+const char kPngSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+
+bool isPng(const std::string& data) { return data.size() >= 8 && data.compare(0, 8, kPngSignature, 8) == 0; }
+
+// A PNG data chunk may be empty; stb_image copies it from a buffer it has not yet made, which
+// is undefined behaviour. Such a chunk holds nothing, so it is taken out before decoding.
+void dropEmptyPngDataChunks(std::string& png) {
+  if (!isPng(png)) return;
+  size_t at = 8;
+  while (png.size() - at >= 12) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(png[at + i])); };
+    const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    if (length > png.size() - at - 12) return;  // cut short: the decoder says so
+    if (length == 0 && png.compare(at + 4, 4, "IDAT") == 0) png.erase(at, 12);
+    else at += 12 + length;
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> Texture::load(Assets& assets, const std::string& path) {
   std::string data;
   try {
@@ -35,6 +57,11 @@ std::shared_ptr<Texture> Texture::load(Assets& assets, const std::string& path) 
   }
   if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw AssetError("texture " + path + ": file too large");
+  // Our pictures are all PNG. stb_image would also try JPEG, BMP, GIF, PSD, TGA, HDR and PNM on
+  // anything else, and its JPEG reader indexes past a Huffman table whose counts add up to
+  // more than 256: nothing but a PNG reaches it.
+  if (!isPng(data)) throw AssetError("texture " + path + ": not a readable image (not a PNG file)");
+  dropEmptyPngDataChunks(data);
   int w = 0, h = 0, n = 0;
   // Sizes come from the file: refuse absurd ones before the decoder allocates for them.
   if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()), &w, &h, &n) &&

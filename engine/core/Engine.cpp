@@ -618,6 +618,15 @@ void Engine::doLoad(const SceneRequest& req) {
   }
 }
 
+Engine::Census Engine::census() const {
+  Census c;
+  c.objects = objects_.size();
+  for (const auto& go : objects_) c.components += go->components().size();
+  c.routines = scheduler_.runningRoutines();
+  c.scheduledCalls = scheduler_.pendingCalls();
+  return c;
+}
+
 // ---- settings ----------------------------------------------------------------------------
 
 const Json& Engine::settings(const std::string& name) {

@@ -120,6 +120,12 @@ class Engine {
   /// now. Good until the hierarchy next changes; a phase of the frame walks a list of its own,
   /// so a look-up during an Update never disturbs that phase.
   const std::vector<Component*>& componentsInOrder();
+  /// What the engine holds now: every object (live, detached, kept or waiting to be destroyed)
+  /// with its components, running routines and pending scheduled calls. Soak runs compare it.
+  struct Census {
+    size_t objects = 0, components = 0, routines = 0, scheduledCalls = 0;
+  };
+  Census census() const;
 
   // ---- scenes ----
   void setSceneLoader(SceneLoader loader) { loader_ = std::move(loader); }

@@ -189,4 +189,16 @@ void Scheduler::clear() {
   due_.clear();
 }
 
+size_t Scheduler::runningRoutines() const {
+  size_t n = 0;
+  for (const auto& r : routines_) n += r->finished ? 0 : 1;
+  return n;
+}
+
+size_t Scheduler::pendingCalls() const {
+  size_t n = 0;
+  for (const auto& e : invokes_) n += (!e.cancelled && e.target) ? 1 : 0;
+  return n;
+}
+
 }  // namespace engine

@@ -54,6 +54,10 @@ class Scheduler {
   /// Frees every routine frame and drops every pending call (the end of the run).
   void clear();
 
+  /// Routines not yet ended, and calls still to come (for the engine's census).
+  size_t runningRoutines() const;
+  size_t pendingCalls() const;
+
  private:
   struct InvokeEntry {
     Ref<Component> target;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/nav/NavHash.h"
+#include "engine/nav/NavSettings.h"
 
 namespace engine {
 
@@ -20,6 +21,8 @@ constexpr char kMagic[8] = {'K', 'R', 'V', 'N', 'A', 'V', 'M', '1'};
 constexpr uint32_t kFormat = 1;
 constexpr size_t kHeaderBytes = 8 + 4 + 8 + 5 * 4 + 7 * 4 + 4;
 constexpr int kMaxCount = 1 << 24;
+constexpr float kMaxCoordinate = 1e6f;  // metres from the origin: far beyond any city
+constexpr float kVertexSlack = 1.f;     // metres a vertex may lie outside its tile's bounds
 
 class Writer {
  public:
@@ -91,7 +94,24 @@ std::string checkTile(const unsigned char* data, size_t size) {
                 static_cast<size_t>(dtAlign4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount));
   if (need > size) return "a tile shorter than its counts say";
 
+  // Detour does arithmetic on the bounds and vertices; values far off the tile (or not numbers)
+  // overflow it into NaN, and its nearest-point search then follows pointers it never set.
+  for (int k = 0; k < 3; ++k)
+    if (!(std::fabs(h.bmin[k]) <= kMaxCoordinate && std::fabs(h.bmax[k]) <= kMaxCoordinate && h.bmin[k] <= h.bmax[k]))
+      return "a tile with impossible bounds";
+  if (!(h.bvQuantFactor > 0 && h.bvQuantFactor <= kMaxCoordinate)) return "a tile with an impossible search-tree scale";
+  auto outside = [&](const unsigned char* at, int count) {
+    for (int i = 0; i < count * 3; ++i) {
+      float v;
+      std::memcpy(&v, at + sizeof(float) * static_cast<size_t>(i), sizeof v);
+      const int k = i % 3;
+      if (!(v >= h.bmin[k] - kVertexSlack && v <= h.bmax[k] + kVertexSlack)) return true;
+    }
+    return false;
+  };
+
   const unsigned char* p = data + dtAlign4(static_cast<int>(sizeof(dtMeshHeader)));
+  if (outside(p, h.vertCount)) return "a tile whose vertices lie outside it";
   p += dtAlign4(static_cast<int>(sizeof(float) * 3) * h.vertCount);
   std::vector<dtPoly> polys(static_cast<size_t>(h.polyCount));
   if (h.polyCount) std::memcpy(polys.data(), p, sizeof(dtPoly) * polys.size());
@@ -100,6 +120,7 @@ std::string checkTile(const unsigned char* data, size_t size) {
   std::vector<dtPolyDetail> details(static_cast<size_t>(h.detailMeshCount));
   if (h.detailMeshCount) std::memcpy(details.data(), p, sizeof(dtPolyDetail) * details.size());
   p += dtAlign4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount);
+  if (outside(p, h.detailVertCount)) return "a tile whose height detail lies outside it";
   p += dtAlign4(static_cast<int>(sizeof(float) * 3) * h.detailVertCount);
   const unsigned char* tris = p;
   p += dtAlign4(4 * h.detailTriCount);
@@ -119,10 +140,14 @@ std::string checkTile(const unsigned char* data, size_t size) {
     if (static_cast<uint64_t>(d.vertBase) + d.vertCount > static_cast<uint64_t>(h.detailVertCount) ||
         static_cast<uint64_t>(d.triBase) + d.triCount > static_cast<uint64_t>(h.detailTriCount))
       return "a tile whose height detail lies outside it";
-    for (unsigned t = 0; t < d.triCount; ++t)
+    // Detour's nearest point walks the detail triangles' edges and trusts it finds one.
+    if (d.triCount == 0) return "a tile whose polygon has no height detail";
+    for (unsigned t = 0; t < d.triCount; ++t) {
+      const unsigned char* tri = tris + (d.triBase + t) * 4;
       for (int k = 0; k < 3; ++k)
-        if (tris[(d.triBase + t) * 4 + static_cast<unsigned>(k)] >= poly.vertCount + d.vertCount)
-          return "a tile whose height detail names a missing vertex";
+        if (tri[k] >= poly.vertCount + d.vertCount) return "a tile whose height detail names a missing vertex";
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) return "a tile whose height detail has a flat triangle";
+    }
   }
   for (size_t i = 0; i < nodes.size(); ++i) {
     int n = nodes[i].i;
@@ -178,10 +203,21 @@ NavMeshCache::Result NavMeshCache::read(const std::filesystem::path& path, uint6
   r.get(params.maxTiles);
   r.get(params.maxPolys);
   r.get(tiles);
-  if (!(params.tileWidth > 0) || !(params.tileHeight > 0) || !std::isfinite(params.tileWidth + params.tileHeight) ||
-      params.maxTiles < 1 || params.maxTiles > kMaxCount || params.maxPolys < 1 || params.maxPolys > kMaxCount ||
-      tiles > static_cast<uint32_t>(params.maxTiles))
-    return fail(S::Broken, path, "an impossible tile grid");
+  // Only what settings can make: the queries size their search box from the agent and walk
+  // the tiles it covers, so a tiny tile or a huge agent would keep them walking for hours.
+  using N = NavSettings;
+  auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+  if (!within(info.agentRadius, 0.f, N::kMaxAgentRadius) ||
+      !within(info.agentHeight, N::kMinAgentHeight, N::kMaxAgentHeight) || !within(info.maxClimb, 0.f, N::kMaxClimb) ||
+      !within(info.cellSize, N::kMinCellSize, N::kMaxCellSize) ||
+      !within(info.cellHeight, N::kMinCellHeight, N::kMaxCellHeight))
+    return fail(S::Broken, path, "made for an impossible agent or cell size");
+  const float minTile = N::kMinTileSize * N::kMinCellSize, maxTile = N::kMaxTileSize * N::kMaxCellSize;
+  bool gridOk = within(params.tileWidth, minTile, maxTile) && within(params.tileHeight, minTile, maxTile) &&
+                params.maxTiles >= 1 && params.maxTiles <= kMaxCount && params.maxPolys >= 1 &&
+                params.maxPolys <= kMaxCount && tiles <= static_cast<uint32_t>(params.maxTiles);
+  for (float o : params.orig) gridOk = gridOk && within(o, -kMaxCoordinate, kMaxCoordinate);
+  if (!gridOk) return fail(S::Broken, path, "an impossible tile grid");
   try {
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     mesh->create(params, info, stamp);

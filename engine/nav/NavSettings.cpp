@@ -85,13 +85,13 @@ NavSettings NavSettings::fromJson(const Json& json, Log& log) {
     return s;
   }
   Reader r(json, log);
-  r.number("agentRadius", s.agentRadius, 0.f, 20.f, "metres");
-  r.number("agentHeight", s.agentHeight, 0.1f, 50.f, "metres");
-  r.number("maxClimb", s.maxClimb, 0.f, 20.f, "metres");
+  r.number("agentRadius", s.agentRadius, 0.f, kMaxAgentRadius, "metres");
+  r.number("agentHeight", s.agentHeight, kMinAgentHeight, kMaxAgentHeight, "metres");
+  r.number("maxClimb", s.maxClimb, 0.f, kMaxClimb, "metres");
   r.number("maxSlope", s.maxSlope, 0.f, 89.f, "degrees");
-  r.number("cellSize", s.cellSize, 0.05f, 5.f, "metres");
-  r.number("cellHeight", s.cellHeight, 0.02f, 5.f, "metres");
-  r.whole("tileSize", s.tileSize, 16, 1024);
+  r.number("cellSize", s.cellSize, kMinCellSize, kMaxCellSize, "metres");
+  r.number("cellHeight", s.cellHeight, kMinCellHeight, kMaxCellHeight, "metres");
+  r.whole("tileSize", s.tileSize, kMinTileSize, kMaxTileSize);
   r.number("regionMinSize", s.regionMinSize, 0.f, 150.f, "cells");
   r.number("regionMergeSize", s.regionMergeSize, 0.f, 150.f, "cells");
   r.number("edgeMaxLength", s.edgeMaxLength, 0.f, 1000.f, "metres");

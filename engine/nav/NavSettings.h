@@ -39,6 +39,14 @@ struct NavSettings {
   /// Settings from a nav.json object; every bad value is logged with its name and replaced by its default.
   static NavSettings fromJson(const Json& json, Log& log);
 
+  // The ranges a setting may take (and so a mesh baked from them), metres unless said.
+  static constexpr float kMaxAgentRadius = 20.f;
+  static constexpr float kMinAgentHeight = 0.1f, kMaxAgentHeight = 50.f;
+  static constexpr float kMaxClimb = 20.f;
+  static constexpr float kMinCellSize = 0.05f, kMaxCellSize = 5.f;
+  static constexpr float kMinCellHeight = 0.02f, kMaxCellHeight = 5.f;
+  static constexpr int kMinTileSize = 16, kMaxTileSize = 1024;  ///< cells
+
   /// Changes whenever a value that shapes the mesh changes (run-time values are left out).
   uint64_t buildHash() const;
 };

@@ -80,7 +80,6 @@ class SceneBuilder final : private FieldContext {
   std::unordered_map<std::string, const TypeInfo*> types_;
   std::unordered_map<std::string_view, GameObject*> rootByName_;
   GameObject* current_ = nullptr;  // object whose fields are being assigned (relative references)
-  int depth_ = 0;
 };
 
 }  // namespace engine::scene

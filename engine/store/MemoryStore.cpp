@@ -23,6 +23,11 @@ class MemoryStore final : public Store {
     values_.insert_or_assign(std::string(key), value);
   }
 
+  void setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) override {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : values) values_.insert_or_assign(std::string(key), value);
+  }
+
   std::string getText(std::string_view key, std::string_view defaultValue) override {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);

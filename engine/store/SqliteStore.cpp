@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,11 +73,44 @@ int32_t clampToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// A game holds its data folder with this for as long as its store is open, so that a second
+// game on the same progress cannot interleave its read-modify-writes (coins) with ours and
+// undo them. The folder, not the file: closing any descriptor of the database file would drop
+// the locks SQLite holds on it (POSIX locks belong to the process, not to a descriptor). An
+// flock ends with its process, so a killed game leaves no stale lock behind.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void take(const std::string& file, const std::filesystem::path& folder) {
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    fd_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw StoreError(file + ": cannot open the folder " + name + ": " + std::strerror(errno));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    const int why = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (why == EWOULDBLOCK) {
+      throw StoreError(file + ": in use by another running game (one game at a time per data folder); left untouched");
+    }
+    // A file system without locks (some network mounts): the store still works, unguarded.
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(const std::filesystem::path& path) : path_(path.string()) {
+  SqliteStore(const std::filesystem::path& path, StoreSharing sharing) : path_(path.string()) {
     if (path_.empty()) throw StoreError("progress store: the path is empty");
     makeParentFolder(path);
+    if (sharing == StoreSharing::OneGame) folderLock_.take(path_, path.parent_path());
     checkReadable();
     open();
   }
@@ -90,10 +124,21 @@ class SqliteStore final : public Store {
 
   void setInt(std::string_view key, int32_t value) override {
     std::lock_guard lock(mutex_);
-    StmtUse use{setInt_.get()};
-    bindText(use.stmt, 1, key);
-    check(sqlite3_bind_int(use.stmt, 2, value), "cannot save");
-    finishWrite(use.stmt);
+    putInt(key, value);
+  }
+
+  void setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) override {
+    std::lock_guard lock(mutex_);
+    // IMMEDIATE: the write lock is taken up front, so another process cannot make the
+    // transaction fail half-way with a busy error that no retry would mend.
+    exec("BEGIN IMMEDIATE", "cannot save");
+    try {
+      for (const auto& [key, value] : values) putInt(key, value);
+      exec("COMMIT", "cannot save");
+    } catch (...) {
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
   }
 
   std::string getText(std::string_view key, std::string_view defaultValue) override {
@@ -141,9 +186,22 @@ class SqliteStore final : public Store {
       case SQLITE_LOCKED: reason = "the file is locked by another process"; break;
       case SQLITE_NOTADB: reason = "not a SQLite database"; break;
       case SQLITE_CORRUPT: reason = "the database is corrupt"; break;
-      case SQLITE_READONLY: reason = "the file is read-only"; break;
+      case SQLITE_READONLY:
+        // A file that may be written in a folder that may not cannot keep its journal either.
+        reason = ::access(std::filesystem::path(path_).parent_path().empty()
+                              ? "."
+                              : std::filesystem::path(path_).parent_path().c_str(),
+                          W_OK) == 0
+                     ? "the file is read-only"
+                     : "the data folder is read-only";
+        break;
       case SQLITE_FULL: reason = "the disk is full"; break;
-      case SQLITE_IOERR: reason = "input/output error"; break;
+      case SQLITE_IOERR: {
+        // SQLite says only "disk I/O error"; the system's reason (a quota, a size limit) is the useful part.
+        const int system = db_ ? sqlite3_system_errno(db_.get()) : 0;
+        reason = system ? std::string("input/output error: ") + std::strerror(system) : "input/output error";
+        break;
+      }
       case SQLITE_CANTOPEN: reason = "cannot open the file"; break;
       case SQLITE_PERM: reason = "permission denied"; break;
       case SQLITE_NOMEM: throw std::bad_alloc();
@@ -203,8 +261,8 @@ class SqliteStore final : public Store {
   // Reads without writing, so a file that turns out not to be ours is left as it was.
   Inspection inspect() {
     StmtPtr stmt = prepare(
-        "SELECT (SELECT count(*) FROM sqlite_schema), a.application_id, u.user_version"
-        " FROM pragma_application_id AS a, pragma_user_version AS u",
+        "SELECT (SELECT count(*) FROM sqlite_schema), a.application_id, u.user_version, p.page_size"
+        " FROM pragma_application_id AS a, pragma_user_version AS u, pragma_page_size AS p",
         "cannot read the file");
     int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW) fail("cannot read the file", rc);
@@ -215,8 +273,13 @@ class SqliteStore final : public Store {
                    : found.version > kSchemaVersion ? Kind::Newer
                                                     : Kind::Damaged;
     } else if (found.applicationId == 0 && found.version == 0 && found.objects == 0) {
-      // Also what a first run killed before its schema committed leaves behind.
-      found.kind = Kind::Fresh;
+      // An empty file, or the one header page a first run killed before its schema committed
+      // leaves behind. Anything else without a schema is not a store to write into: a cut or
+      // garbled file reads as empty too, and adopting it would rewrite it.
+      std::error_code ec;
+      const uintmax_t size = std::filesystem::file_size(path_, ec);
+      const auto pageSize = static_cast<uintmax_t>(sqlite3_column_int64(stmt.get(), 3));
+      if (ec || size == 0 || size == pageSize) found.kind = Kind::Fresh;
     }
     return found;
   }
@@ -289,13 +352,20 @@ class SqliteStore final : public Store {
 
     Inspection found = inspect();
     refuseUnlessOurs(found);
+    // Ours: its table is checked (the statements compile) before anything is written to it.
+    if (found.kind == Kind::Ours) prepareStatements();
     useWal();
-    if (found.kind == Kind::Fresh) createSchema();
+    if (found.kind == Kind::Fresh) {
+      createSchema();
+      prepareStatements();
+    }
     // WAL + FULL: each commit is fsynced to the WAL before the call returns, so a
     // write survives the process being killed and the device losing power.
     exec("PRAGMA synchronous=FULL", "cannot set up the store");
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
 
+  void prepareStatements() {
     const char* damaged = "a damaged krv progress store";
     lookup_ = prepare("SELECT ivalue, tvalue FROM krv_store WHERE key = ?1", damaged);
     setInt_ = prepare("INSERT OR REPLACE INTO krv_store(key, ivalue, tvalue) VALUES(?1, ?2, NULL)", damaged);
@@ -307,6 +377,13 @@ class SqliteStore final : public Store {
     // A null pointer would bind SQL NULL, turning an empty text into a missing one.
     const char* data = text.data() ? text.data() : "";
     check(sqlite3_bind_text64(stmt, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8), "cannot save");
+  }
+
+  void putInt(std::string_view key, int32_t value) {
+    StmtUse use{setInt_.get()};
+    bindText(use.stmt, 1, key);
+    check(sqlite3_bind_int(use.stmt, 2, value), "cannot save");
+    finishWrite(use.stmt);
   }
 
   void finishWrite(sqlite3_stmt* stmt) {
@@ -347,14 +424,15 @@ class SqliteStore final : public Store {
 
   std::string path_;
   std::mutex mutex_;
+  FolderLock folderLock_;  // released after the database is closed
   DbPtr db_;  // declared before the statements: they are finalised first
   StmtPtr lookup_, setInt_, setText_, all_;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& path) {
-  return std::make_unique<SqliteStore>(path);
+std::unique_ptr<Store> openSqliteStore(const std::filesystem::path& path, StoreSharing sharing) {
+  return std::make_unique<SqliteStore>(path, sharing);
 }
 
 std::filesystem::path defaultStorePath() {

@@ -107,8 +107,9 @@ void GameManager::Next() {
   const krv::flow::ModeKeys* keys = krv::flow::modeKeys(choice.mode);
   // From the level actually played, so a stored level past the end cannot push the keys further.
   const int K = choice.level + 1;
-  engine().store().setInt(keys->currentLevel, K);
-  if (engine().store().getInt(keys->highestUnlocked) < K) engine().store().setInt(keys->highestUnlocked, K);
+  // One write, so a crash cannot leave the next level current but still locked.
+  engine::Store& store = engine().store();
+  store.setInts({{keys->currentLevel, K}, {keys->highestUnlocked, std::max(store.getInt(keys->highestUnlocked), K)}});
   if (K <= 9) {
     engine().loadScene(krv::flow::kGamePlayScene);
     levelmanager* lm = levelmanager::shared(engine()).ins.get();

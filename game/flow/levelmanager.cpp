@@ -86,6 +86,8 @@ T* at(const levelmanager& owner, const std::vector<std::shared_ptr<T>>& list, in
 
 }  // namespace
 
+bool levelmanager::onFootStart(int level) { return level == 1 || level == 3; }
+
 int levelmanager::killTarget(int level) {
   return kKillTargets[std::clamp(level, 0, krv::flow::kLevelsPerMode - 1)];
 }
@@ -147,16 +149,17 @@ void levelmanager::showHint() {
   if (at(*this, Helping_Sprite, pick, "Helping_Sprite")) image->sprite = Helping_Sprite[static_cast<size_t>(pick)];
 }
 
-void levelmanager::placeAt(const engine::Ref<engine::GameObject>& who, const Objects& points, int level,
+bool levelmanager::placeAt(const engine::Ref<engine::GameObject>& who, const Objects& points, int level,
                            const char* field, const char* whoField) {
   engine::GameObject* point = flow::entry(*this, points, level, field);
-  if (!point) return;
+  if (!point) return false;
   if (!who) {
     flow::missing(*this, whoField);
-    return;
+    return false;
   }
   who->transform().setPosition(point->transform().position());
   who->transform().setRotation(point->transform().rotation());
+  return true;
 }
 
 void levelmanager::start() {
@@ -176,7 +179,7 @@ void levelmanager::start() {
 
   if (L == 0) {
     invoke("Demooff", 1);
-  } else if (L == 1 || L == 3) {
+  } else if (onFootStart(L)) {
     flow::setActive(*this, fpsmain, true, "fpsmain");
     flow::setActive(*this, fpsbody, true, "fpsbody");
     flow::setActive(*this, car, false, "car");
@@ -190,7 +193,9 @@ void levelmanager::start() {
   const int m = choice.mode - 1;
   if (engine::GameObject* level = flow::entry(*this, *levelsOf(choice.mode), L, levelFields[m])) level->setActive(true);
   placeAt(myplayer, *playerPointsOf(choice.mode), L, playerFields[m], "myplayer");
-  placeAt(mygirl, *girlPointsOf(choice.mode), L, girlFields[m], "mygirl");
+  // The companion waits asleep in the scene. On foot she is woken at her start point, which she
+  // makes her home; in the vehicle she sleeps on until the player is on foot.
+  if (placeAt(mygirl, *girlPointsOf(choice.mode), L, girlFields[m], "mygirl") && onFootStart(L)) mygirl->setActive(true);
   shared().Totalkill = killTarget(L);
 }
 

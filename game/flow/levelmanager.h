@@ -57,6 +57,8 @@ class levelmanager : public engine::Component {
 
   /// Kills that win level `level` (0..9); the nearest level's target outside that range.
   static int killTarget(int level);
+  /// Level index `level` (0..9) starts on foot; the others start in the vehicle.
+  static bool onFootStart(int level);
 
  protected:
   void awake() override;
@@ -67,7 +69,8 @@ class levelmanager : public engine::Component {
   void Demooff();
   void dressForMode(int mode);
   void showHint();
-  void placeAt(const engine::Ref<engine::GameObject>& who, const Objects& points, int level, const char* field,
+  /// Puts `who` on start point `level` of `points`; false (logged) when either is missing.
+  bool placeAt(const engine::Ref<engine::GameObject>& who, const Objects& points, int level, const char* field,
                const char* whoField);
   const Objects* levelsOf(int mode) const;
   const Objects* playerPointsOf(int mode) const;

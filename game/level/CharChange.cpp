@@ -4,6 +4,7 @@
 #include "game/flow/FlowSupport.h"
 #include "game/flow/levelmanager.h"
 #include "kit/minimap/MiniMapMarker.h"
+#include "kit/vehicle/Vehicle.h"
 
 namespace game {
 
@@ -22,7 +23,12 @@ void CharChange::reflect(engine::TypeBuilder<CharChange>& t) {
 }
 
 void CharChange::onTriggerEnter(engine::Collider& other) {
-  if (!other.gameObject().compareTag("Player")) return;
+  if (!other.gameObject().compareTag("Player")) {
+    // A driving player reaches the point in his car (the car's body comes first): he gets out here.
+    kit::Vehicle* car = kit::Vehicle::of(other);
+    if (!car || !car->driven()) return;
+    car->getOut();
+  }
   // The trigger goes first, so nothing below can make it fire again.
   if (auto* box = getComponent<engine::BoxCollider>()) box->setEnabled(false);
   else log("error: CharChange on " + gameObject().path() + " has no BoxCollider to switch off");

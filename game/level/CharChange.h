@@ -3,6 +3,10 @@
 // level objects goes off and another comes on (the vehicle start hands over to the on-foot
 // set), the companion comes in, the level music starts and the guidance arrows swap. The
 // object also carries the trigger's BoxCollider and a mini-map marker.
+//
+// The player reaches it on foot (a collider tagged "Player") or driving: the body of a car he
+// drives enters first, the car stops and lets him out beside it (kit::Vehicle::getOut), then the
+// switches run as for a player on foot. Anything else passes through.
 #include "engine/core/Engine.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include "game/flow/FlowSupport.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/menus/MenuSupport.h"
+#include "game/player/ChosenVehicle.h"
 
 namespace game {
 
@@ -80,7 +81,7 @@ void Cycle_Selection::onDisable() {
 // ---- display ----
 
 bool Cycle_Selection::locked(int model) {
-  return model >= 1 && model <= 4 && engine().store().getInt(gunKey(model)) == 0;
+  return !ChosenVehicle::owned(engine().store(), model);
 }
 
 void Cycle_Selection::CarCheck() {
@@ -166,9 +167,10 @@ void Cycle_Selection::buy_Cars() {
     flow::setActive(*this, LowCashText, true, "LowCashText");
     return;
   }
-  store.setInt(kCoins, store.getInt(kCoins) - price);
+  // Charge and grant in one write, so a crash cannot take the coins and leave the model locked.
+  if (c_no >= 1 && c_no <= 4) store.setInts({{kCoins, store.getInt(kCoins) - price}, {gunKey(c_no), 1}});
+  else store.setInt(kCoins, store.getInt(kCoins) - price);
   flow::setText(*this, cash, coinText(store.getInt(kCoins)), "cash");
-  if (c_no >= 1 && c_no <= 4) store.setInt(gunKey(c_no), 1);
   CarCheck();
 }
 

@@ -219,8 +219,8 @@ void KRV_GunSelection::ShowDialogs() {
   const int price = listed ? GunsPrice[static_cast<size_t>(k)] : 0;
   if (listed && price < 0) log("KRV_GunSelection: gun " + std::to_string(k) + " has a negative price");
   if (listed && price >= 0 && store.getInt(kCoins) >= price && store.getInt(gunKey(k + 1)) == 0) {
-    store.setInt(kCoins, store.getInt(kCoins) - price);
-    store.setInt(gunKey(k + 1), 1);
+    // One write: a crash between the charge and the grant would take the coins and give no gun.
+    store.setInts({{kCoins, store.getInt(kCoins) - price}, {gunKey(k + 1), 1}});
     // The bought gun is shown as owned at once: play works without another arrow press.
     UpdateUI();
     return;

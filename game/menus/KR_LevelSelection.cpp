@@ -75,11 +75,16 @@ void KR_LevelSelection::awake() {
 
 void KR_LevelSelection::start() { setUpMode(); }
 
+// Level 0 is always playable: a highest-unlocked key below 0 (never written by the game)
+// counts as 0, or the mode could not be played at all.
+int KR_LevelSelection::unlockedOf(engine::Store& store, int mode) {
+  return std::max(store.getInt(modeKeys(mode)->highestUnlocked), 0);
+}
+
 void KR_LevelSelection::drawStars(int mode) {
-  const ModeKeys* keys = modeKeys(mode);
   ModeLists l = lists(mode);
   engine::Store& store = engine().store();
-  for (int i = 0; i <= store.getInt(keys->highestUnlocked) && i < kLevelsPerMode; ++i) {
+  for (int i = 0; i <= unlockedOf(store, mode) && i < kLevelsPerMode; ++i) {
     int stars = store.getInt(starKey(mode, i));
     if (stars < 1 || stars > 3) continue;
     engine::GameObject* button = flow::entry(*this, *l.buttons, i, l.buttonsField);
@@ -100,7 +105,7 @@ void KR_LevelSelection::setUpMode() {
   const ModeKeys* keys = modeKeys(mode);
   if (!keys) return;
   ModeLists l = lists(mode);
-  const int unlocked = store.getInt(keys->highestUnlocked);
+  const int unlocked = unlockedOf(store, mode);
   const int last = static_cast<int>(l.buttons->size()) - 1;
   // Going on from the last level (or a video past it) leaves the key beyond the list: walk to the end.
   const int top = std::min(unlocked, last);
@@ -172,8 +177,7 @@ void KR_LevelSelection::RewardedVideoInvestigationLevels() { unlockLevel(engine(
 void KR_LevelSelection::RewardedVideoMafiaLevels() { unlockLevel(engine(), this, 4); }
 
 void KR_LevelSelection::unlockLevel(engine::Engine& eng, engine::Ref<KR_LevelSelection> screen, int mode) {
-  const char* key = modeKeys(mode)->highestUnlocked;
-  eng.store().setInt(key, engine::math::saturatingAdd(eng.store().getInt(key), 1));
+  eng.store().setInt(modeKeys(mode)->highestUnlocked, engine::math::saturatingAdd(unlockedOf(eng.store(), mode), 1));
   if (KR_LevelSelection* s = screen.get()) s->setUpMode();
 }
 

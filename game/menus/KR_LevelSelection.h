@@ -83,6 +83,7 @@ class KR_LevelSelection : public engine::Component {
   void requestLevelVideo(int mode);
   /// Raises the unlock key of `mode`; runs the set-up again when the screen is still there.
   static void unlockLevel(engine::Engine& engine, engine::Ref<KR_LevelSelection> screen, int mode);
+  static int unlockedOf(engine::Store& store, int mode);  ///< the mode's highest unlocked level, 0 or more
 
   engine::Ref<AdsManagerApplovin> mediation;
 };

@@ -102,8 +102,10 @@ void InputControl::update() {
   lookX = in.axisRaw("Mouse X") + lookInput.x;
   lookY = in.axisRaw("Mouse Y") + lookInput.y;
 
-  fireHold = in.axisRaw("Xbox R Trigger") > 0.1f || in.button("Fire");
-  zoomHold = in.axisRaw("Xbox L Trigger") > 0.1f || in.button("Zoom");
+  rightTrigger = std::clamp(in.axisRaw("Xbox R Trigger"), 0.f, 1.f);
+  leftTrigger = std::clamp(in.axisRaw("Xbox L Trigger"), 0.f, 1.f);
+  fireHold = rightTrigger > 0.1f || in.button("Fire");
+  zoomHold = leftTrigger > 0.1f || in.button("Zoom");
 
   dpad("Xbox Dpad X", xboxDpadRightHold, xboxDpadLeftHold, xboxDpadRightPress, xboxDpadLeftPress, xbdpRstate, xbdpLstate);
   dpad("Xbox Dpad Y", xboxDpadUpHold, xboxDpadDownHold, xboxDpadUpPress, xboxDpadDownPress, xbdpUstate, xbdpDstate);

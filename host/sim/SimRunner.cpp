@@ -334,7 +334,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   cfg.seed = o.seed;
   if (!o.dataDir.empty()) {
     try {
-      cfg.store = engine::openSqliteStore(std::filesystem::path(o.dataDir) / "progress.db");
+      cfg.store =
+          engine::openSqliteStore(std::filesystem::path(o.dataDir) / "progress.db", engine::StoreSharing::OneGame);
     } catch (const std::exception& e) {
       err << "krv sim: " << e.what() << '\n';
       return 2;

@@ -53,7 +53,7 @@ int windowMain(const std::vector<std::string>& args) {
     const std::filesystem::path path =
         options.dataDir.empty() ? engine::defaultStorePath() : std::filesystem::path(options.dataDir) / "progress.db";
     try {
-      config.store = engine::openSqliteStore(path);
+      config.store = engine::openSqliteStore(path, engine::StoreSharing::OneGame);
     } catch (const std::exception& e) {
       std::cerr << "krv: cannot open the saved progress (" << e.what()
                 << "); the game does not start, so the file stays as it is\n";

@@ -27,6 +27,16 @@ bool CharacterDamage::isPlayerObject(const engine::GameObject* object) {
   return false;
 }
 
+CharacterDamage* CharacterDamage::struck(engine::Transform& hit, BodyPart*& part) {
+  part = nullptr;
+  for (engine::Transform* t = &hit; t; t = t->parent()) {
+    if (!part) part = t->gameObject().getComponent<BodyPart>();
+    if (auto* c = t->gameObject().getComponent<CharacterDamage>()) return c;
+  }
+  part = nullptr;
+  return nullptr;
+}
+
 void CharacterDamage::Hit(int amount) { applyDamage(static_cast<float>(amount), nullptr, false, nullptr); }
 
 void CharacterDamage::PlayerShot(int amount) {

@@ -70,6 +70,9 @@ class CharacterDamage : public engine::Component {
 
   /// The object tagged "Player", or one of its descendants.
   static bool isPlayerObject(const engine::GameObject* object);
+  /// The character a struck collider's object belongs to (on it or above it), with the body part
+  /// met on the way up in `part` (null when none); null for a surface that is no character.
+  static CharacterDamage* struck(engine::Transform& hit, BodyPart*& part);
 
  protected:
   void awake() override;

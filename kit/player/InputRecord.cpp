@@ -69,7 +69,9 @@ void InputRecord::reflect(engine::TypeBuilder<InputRecord>& t) {
       .field("xboxDpadRightPress", &InputRecord::xboxDpadRightPress)
       .field("xboxDpadUpPress", &InputRecord::xboxDpadUpPress)
       .field("xboxDpadDownPress", &InputRecord::xboxDpadDownPress)
-      .field("cam", &InputRecord::cam);
+      .field("cam", &InputRecord::cam)
+      .field("rightTrigger", &InputRecord::rightTrigger)
+      .field("leftTrigger", &InputRecord::leftTrigger);
 }
 
 }  // namespace kit

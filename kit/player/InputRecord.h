@@ -19,6 +19,7 @@
 //   MouseLook, GunSway  lookX lookY
 //   Player        pausePress menuPress bulletTimePress useHold zoomHold
 //   PlayerModel   crouchHold jumpHold deadzone
+//   Vehicle       moveX moveY rightTrigger leftTrigger jumpHold
 #include "engine/camera/Camera.h"
 #include "engine/core/Component.h"
 
@@ -93,6 +94,9 @@ class InputRecord : public engine::Component {
   bool xboxDpadUpPress = false;
   bool xboxDpadDownPress = false;
   engine::Ref<engine::Camera> cam;  ///< the camera whose view centre aims (auto-fire, the weapon's rays)
+  // ---- for a vehicle, after the record's own fields ----
+  float rightTrigger = 0;  ///< gamepad right trigger travel, 0..1 (a car's accelerator)
+  float leftTrigger = 0;   ///< gamepad left trigger travel, 0..1 (a car's brake)
 };
 
 }  // namespace kit

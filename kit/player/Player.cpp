@@ -12,6 +12,7 @@
 #include "kit/player/InputRecord.h"
 #include "kit/player/PlayerWalker.h"
 #include "kit/weapons/Weapon.h"
+#include "kit/weapons/ShotRay.h"
 #include "kit/weapons/WeaponSet.h"
 
 namespace kit {
@@ -47,6 +48,7 @@ void Player::requestPointerCapture(engine::Engine& engine, bool captured) {
 }
 
 void Player::awake() {
+  useHits_.reserve(ShotRay::kKeptHits);
   input_ = getComponent<InputRecord>();
   walker_ = getComponent<PlayerWalker>();
   if (!std::isfinite(maxHitPoints) || maxHitPoints <= 0.f) maxHitPoints = 1000.f;
@@ -114,11 +116,9 @@ void Player::use() {
   engine::Camera* cam = input_ && input_->cam ? input_->cam.get() : engine::Camera::main(engine());
   if (!cam) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
-  engine::PhysicsWorld& world = engine().service<engine::PhysicsWorld>();
-  const engine::Collider* body = walker_ ? walker_->bodyCapsule.get() : nullptr;
   const float reach = std::max(useDistance, moveOrderDistance);
-  auto hit = world.rayCast(ray.origin, ray.direction, reach,
-                           engine::QueryFilter{engine::kDefaultRaycastLayers, engine::QueryTriggers::Ignore, body});
+  auto hit = ShotRay::nearest(engine(), useHits_, ray.origin, ray.direction, reach, engine::kDefaultRaycastLayers,
+                              &transform());
   if (!hit) return;
   if (hit->distance <= useDistance) {
     engine::GameObject* target = nullptr;

@@ -11,11 +11,10 @@
 // automatic gun's "Fire Mode" control cycles auto → burst → semi. "scoped" (optional, false):
 // the gun aims through its scope in first person even from third person. Other keys (price,
 // colour, shape) belong to the shop and are not read here.
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "kit/catalogue/CatalogueFile.h"
 
 namespace kit {
 
@@ -33,11 +32,6 @@ struct GunStats {
   int magazine = 0;    ///< rounds per magazine, > 0
   FireMode fireMode = FireMode::Semi;
   bool scoped = false;
-};
-
-class CatalogueError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 class GunCatalogue {

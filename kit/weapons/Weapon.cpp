@@ -14,6 +14,7 @@
 #include "kit/player/Player.h"
 #include "kit/player/PlayerWalker.h"
 #include "kit/view/MouseLook.h"
+#include "kit/weapons/ShotRay.h"
 #include "kit/weapons/WeaponSet.h"
 
 namespace kit {
@@ -78,16 +79,6 @@ constexpr float kPi = 3.14159265f;
 
 bool sane(float v, float lo) { return std::isfinite(v) && v >= lo; }
 
-// The character a collider belongs to, and the body part struck on the way up (if any).
-CharacterDamage* struck(engine::Transform& hit, BodyPart*& part) {
-  part = nullptr;
-  for (engine::Transform* t = &hit; t; t = t->parent()) {
-    if (!part) part = t->gameObject().getComponent<BodyPart>();
-    if (auto* c = t->gameObject().getComponent<CharacterDamage>()) return c;
-  }
-  part = nullptr;
-  return nullptr;
-}
 }  // namespace
 
 Weapon* Weapon::currentInstance(engine::Engine& engine) { return shared(engine).current.get(); }
@@ -98,6 +89,7 @@ WeaponSet* Weapon::weaponSet() const {
 }
 
 void Weapon::awake() {
+  hits_.reserve(ShotRay::kKeptHits);
   if (catalogueIndex >= 0) {
     // Throws on a broken catalogue: the scene then fails to load with the file and place.
     const GunCatalogue& catalogue = engine().service<GunCatalogue>();
@@ -243,8 +235,7 @@ void Weapon::shoot(float now) {
                                           view.up() * (radius * std::sin(turn)));
   if (set->mouseLook) set->mouseLook->kick(recoil, recoil * 0.3f * (rnd.value() * 2.f - 1.f));
 
-  engine::PhysicsWorld& world = engine().service<engine::PhysicsWorld>();
-  auto hit = world.rayCast(ray.origin, dir, range, engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
+  auto hit = ShotRay::nearest(engine(), hits_, ray.origin, dir, range, set->hitMask, set->shooterTransform());
   // The flash at the muzzle, the bullet's streak to what it hit (or to its range), and the strike.
   engine::Effects& fx = engine().service<engine::Effects>();
   const engine::Vec3 muzzle = muzzlePoint(set->firstPerson(), ray.origin);
@@ -252,7 +243,7 @@ void Weapon::shoot(float now) {
   fx.tracer(muzzle, hit ? hit->point : ray.origin + dir * range);
   if (!hit) return;
   BodyPart* part = nullptr;
-  if (CharacterDamage* target = struck(hit->transform(), part)) {
+  if (CharacterDamage* target = CharacterDamage::struck(hit->transform(), part)) {
     fx.impact(hit->point, hit->normal, engine::Surface::Flesh, &hit->gameObject());
     set->impactSound(true, hit->point);
     engine::GameObject* shooter = set->player ? &set->player->gameObject() : nullptr;
@@ -272,12 +263,11 @@ void Weapon::strike() {
   engine::Camera* cam = set ? set->viewCamera() : nullptr;
   if (!cam) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
-  engine::PhysicsWorld& world = engine().service<engine::PhysicsWorld>();
-  auto hit = world.rayCast(ray.origin, ray.direction, std::max(0.f, meleeRange),
-                           engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
+  auto hit = ShotRay::nearest(engine(), hits_, ray.origin, ray.direction, std::max(0.f, meleeRange), set->hitMask,
+                              set->shooterTransform());
   if (!hit) return;
   BodyPart* part = nullptr;
-  if (CharacterDamage* target = struck(hit->transform(), part)) {
+  if (CharacterDamage* target = CharacterDamage::struck(hit->transform(), part)) {
     HitInfo h;
     h.amount = std::max(0.f, meleeDamage);
     h.attacker = set->player ? &set->player->gameObject() : nullptr;

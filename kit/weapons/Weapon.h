@@ -19,9 +19,11 @@
 // mode and the scoped flag from the gun catalogue when it is created (GunCatalogue.h).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/AudioClip.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/RaycastHit.h"
 #include "kit/weapons/GunCatalogue.h"
 
 namespace kit {
@@ -131,6 +133,7 @@ class Weapon : public engine::Component {
   bool firedThisPull_ = false;
   bool strikePending_ = false;
   float flashUntil_ = 0.f;
+  std::vector<engine::RaycastHit> hits_;  // kept: a shot allocates nothing
 };
 
 }  // namespace kit

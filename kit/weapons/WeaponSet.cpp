@@ -175,6 +175,7 @@ engine::Camera* WeaponSet::viewCamera() const {
 bool WeaponSet::firstPerson() const { return !(camera_ && camera_->thirdPersonActive); }
 
 const engine::Collider* WeaponSet::ownBody() const { return walker_ ? walker_->bodyCapsule.get() : nullptr; }
+const engine::Transform* WeaponSet::shooterTransform() const { return player ? &player->transform() : nullptr; }
 
 void WeaponSet::update() {
   const InputRecord* in = input_.get();

@@ -71,8 +71,10 @@ class WeaponSet : public engine::Component {
   engine::Camera* viewCamera() const;
   /// The view is the player's eyes (not the third-person camera).
   bool firstPerson() const;
-  /// The player's body capsule, which the player's own shots pass.
+  /// The player's body capsule.
   const engine::Collider* ownBody() const;
+  /// The player object, which the player's own shots pass (its capsule, its lean object).
+  const engine::Transform* shooterTransform() const;
   /// Puts an impact mark at a hit.
   void markImpact(const engine::RaycastHit& hit);
   /// The strike's sound, heard from where it struck.

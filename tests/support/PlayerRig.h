@@ -52,11 +52,12 @@ inline engine::GameObject* solidBox(engine::Engine& e, const char* name, engine:
   return box;
 }
 
-/// Builds the player at `feet` on a 200 m square of ground (top at y = 0) with `gunCount` guns;
-/// run a frame to start it.
+/// Builds the player at `feet` on a square of ground `groundSide` metres wide (top at y = 0)
+/// with `gunCount` guns; run a frame to start it.
 template <class Record = kit::InputRecord, class View = kit::PlayerCamera>
-PlayerRig buildPlayerRig(engine::Engine& e, engine::Vec3 feet = {0.f, 0.f, 0.f}, int gunCount = 1) {
-  solidBox(e, "Ground", {0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f});
+PlayerRig buildPlayerRig(engine::Engine& e, engine::Vec3 feet = {0.f, 0.f, 0.f}, int gunCount = 1,
+                         float groundSide = 200.f) {
+  solidBox(e, "Ground", {0.f, -0.5f, 0.f}, {groundSide, 1.f, groundSide});
   PlayerRig r;
   engine::GameObject* root = e.createDetached("Player");
   root->setTag("Player");

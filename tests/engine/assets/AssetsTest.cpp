@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 #include "engine/assets/Assets.h"
@@ -115,6 +118,64 @@ TEST_F(AssetsTest, BrokenOrMissingFilesFailNamingThePath) {
   // A failed load is not cached: fixing the file makes it load.
   content_.writePng("textures/missing.png", 1, 1);
   EXPECT_EQ(assets().load<engine::Texture>("textures/missing.png")->width, 1);
+}
+
+// Inputs the fuzzers found (tests/engine/assets/damaged/): each made its decoder read or write
+// outside its buffers, or ask for terabytes.
+TEST_F(AssetsTest, DamagedFilesFoundByFuzzingFailNamingThePath) {
+  struct Case {
+    const char* file;
+    std::function<void(Assets&, const std::string&)> load;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"font_cmap_past_the_end.ttf", [](Assets& a, const std::string& p) { a.load<engine::Font>(p); }, "cannot be used"},
+      {"font_glyph_box_inside_out.ttf", [](Assets& a, const std::string& p) { a.load<engine::Font>(p); },
+       "bounding box is inside out"},
+      {"ogg_huge_comment_count.ogg", [](Assets& a, const std::string& p) { a.load<engine::AudioClip>(p); },
+       "not a readable Ogg Vorbis"},
+      {"png_empty_data_chunk.png", [](Assets& a, const std::string& p) { a.load<engine::Texture>(p); },
+       "not a readable image"},
+      {"png_jpeg_huffman_counts_past_256.png", [](Assets& a, const std::string& p) { a.load<engine::Texture>(p); },
+       "not a PNG file"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string("damaged/") + c.file;
+    std::filesystem::copy_file(std::string(KRV_TEST_DIR) + "/engine/assets/damaged/" + c.file, content_.file(path));
+    const std::string m = messageOf([&] { c.load(assets(), path); });
+    EXPECT_NE(m.find(path), std::string::npos) << m;
+    EXPECT_NE(m.find(c.reason), std::string::npos) << m;
+  }
+}
+
+TEST_F(AssetsTest, AnEmptyPngDataChunkIsPassedOverAndThePictureDecodesAsBefore) {
+  content_.writePng("textures/plain.png", 5, 3);
+  std::ifstream in(content_.dir() / "textures/plain.png", std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png.insert(idat - 4, std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12));  // length 0, the chunk's own CRC
+  content_.write("textures/padded.png", png);
+  auto plain = assets().load<engine::Texture>("textures/plain.png");
+  auto padded = assets().load<engine::Texture>("textures/padded.png");
+  ASSERT_EQ(padded->width, 5);
+  ASSERT_EQ(padded->height, 3);
+  EXPECT_EQ(padded->pixels, plain->pixels);
+}
+
+TEST_F(AssetsTest, AFontCutShortAnywhereIsRefusedBeforeTheRasterizerSeesIt) {
+  const std::string system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::ifstream in(system, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 100000u) << system;
+  // Densely through the table directory, then across the tables.
+  for (size_t cut = 0; cut < whole.size(); cut += cut < 1024 ? 1 : 24989) {
+    content_.write("fonts/cut.ttf", whole.substr(0, cut));
+    const std::string m = messageOf([&] { engine::Font::load(assets(), "fonts/cut.ttf"); });
+    ASSERT_NE(m.find("font fonts/cut.ttf"), std::string::npos) << "cut at " << cut << ": " << m;
+  }
+  content_.write("fonts/cut.ttf", whole);
+  EXPECT_EQ(engine::Font::load(assets(), "fonts/cut.ttf")->bytes.size(), whole.size());
 }
 
 TEST_F(AssetsTest, PathsOutsideContentAreRefused) {

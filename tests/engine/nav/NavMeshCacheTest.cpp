@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -141,8 +142,29 @@ void poke(Bytes& b, size_t at, T v) {
   std::memcpy(b.data() + at, &v, sizeof(T));
 }
 
-// Offsets in the file: 68 the tile count, 72 the first tile's size, 76 its Detour header
-// (polygon count at +24, vertex count at +28).
+// Offsets in the file: 20 the agent radius, 52 and 56 the tile width and depth, 68 the tile count, 72 the first tile's size, 76 its Detour header
+// (polygon count at +24, vertex count at +28, bounds at +72, vertices from +100).
+/// Where the first tile's first polygon keeps its height detail (vertex base, triangle base,
+/// vertex count, triangle count), behind the vertices, polygons and links.
+size_t firstDetail(const Bytes& b) {
+  auto count = [&](size_t at) {
+    int32_t v;
+    std::memcpy(&v, b.data() + 76 + at, sizeof v);
+    return static_cast<size_t>(v);
+  };
+  auto align4 = [](size_t n) { return (n + 3) & ~size_t{3}; };
+  return 76 + 100 + align4(12 * count(28)) + align4(32 * count(24)) + align4(12 * count(32));
+}
+/// The first triangle of that detail.
+size_t firstDetailTriangle(const Bytes& b) {
+  int32_t details, detailVerts;
+  std::memcpy(&details, b.data() + 76 + 36, 4);
+  std::memcpy(&detailVerts, b.data() + 76 + 40, 4);
+  uint32_t triBase;
+  std::memcpy(&triBase, b.data() + firstDetail(b) + 4, 4);
+  return firstDetail(b) + ((12 * static_cast<size_t>(details) + 3) & ~size_t{3}) +
+         ((12 * static_cast<size_t>(detailVerts) + 3) & ~size_t{3}) + 4 * triBase;
+}
 struct BrokenCase {
   const char* name;
   std::function<void(Bytes&)> damage;
@@ -190,6 +212,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"forged_tile_size",
                                  [](Bytes& b) {
                                    poke<uint32_t>(b, 72, 0xfffffff0u);
+                                   resum(b);
+                                 }},
+                      // Found by the navmesh fuzzer: Detour's nearest-point search overflowed on
+                      // such a vertex and read through a null pointer.
+                      BrokenCase{"forged_vertex_far_off_its_tile",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 76 + 100 + 4, -1.7e38f);
+                                   resum(b);
+                                 }},
+                      // Found by the navmesh fuzzer too: the nearest-point search found no
+                      // detail edge to stop at and read through a null pointer.
+                      BrokenCase{"forged_polygon_without_height_detail",
+                                 [](Bytes& b) {
+                                   poke<uint8_t>(b, firstDetail(b) + 9, 0);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_flat_detail_triangle",
+                                 [](Bytes& b) {
+                                   const size_t tri = firstDetailTriangle(b);
+                                   poke<uint8_t>(b, tri + 1, b[tri]);
+                                   poke<uint8_t>(b, tri + 2, b[tri]);
+                                   resum(b);
+                                 }},
+                      // Found by the navmesh fuzzer as a hang: a query walked the tiles of its
+                      // search box, billions of them.
+                      BrokenCase{"forged_tile_of_a_micrometre",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 52, 1e-6f);
+                                   poke<float>(b, 56, 1e-6f);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_agent_a_kilometre_wide",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 20, 1000.f);
+                                   resum(b);
+                                 }},
+                      BrokenCase{"forged_bounds_not_a_number",
+                                 [](Bytes& b) {
+                                   poke<float>(b, 76 + 72, std::nanf(""));
                                    resum(b);
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });

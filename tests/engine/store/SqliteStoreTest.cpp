@@ -165,6 +165,12 @@ const BadFile kBadFiles[] = {
        runSql(file, std::string(kStoreSchema) + "PRAGMA application_id=1263687217; PRAGMA user_version=2;");
      },
      "newer version"},
+    // Found by the store fuzzer: it read as an empty database, and adopting it rewrote it.
+    {"a SQLite header on a page cut short",
+     [](const fs::path& file) {
+       fs::copy_file(fs::path(KRV_TEST_DIR) / "engine/store/damaged/cut_header_page.db", file);
+     },
+     "not a krv progress store"},
     {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "not a regular file"},
 };
 
@@ -270,6 +276,40 @@ TEST(SqliteStore, RefusesAFileLockedByAnotherProcessAfterAShortWait) {
   close(locked[0]);
   EXPECT_EQ(waitChild(child), 0);
   EXPECT_EQ(engine::openSqliteStore(file)->getInt("coins"), 3);
+}
+
+TEST(SqliteStore, ASecondGameOnOneDataFolderIsRefusedUntilTheFirstIsGone) {
+  TempDir dir;
+  fs::path file = dir / "progress.db";
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t game = startChild([&] {
+    close(held[0]);
+    auto store = engine::openSqliteStore(file, engine::StoreSharing::OneGame);
+    store->setInt("Coins", 120);
+    writeAll(held[1], "x");
+    for (;;) pause();
+    return 0;
+  });
+  close(held[1]);
+  char byte;
+  ASSERT_EQ(read(held[0], &byte, 1), 1) << "the first game did not start";
+  close(held[0]);
+  std::string before = readBytes(file);
+
+  try {
+    engine::openSqliteStore(file, engine::StoreSharing::OneGame);
+    ADD_FAILURE() << "a second game opened the folder";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("in use by another running game"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(readBytes(file), before);
+
+  // A game that dies leaves no lock behind.
+  kill(game, SIGKILL);
+  EXPECT_EQ(waitChild(game), -SIGKILL);
+  EXPECT_EQ(engine::openSqliteStore(file, engine::StoreSharing::OneGame)->getInt("Coins"), 120);
 }
 
 TEST(SqliteStore, TwoProcessesWritingOneFileLoseNothing) {
@@ -423,6 +463,38 @@ TEST(SqliteStore, AWriteThatRunsOutOfSpaceThrowsAndKeepsWhatWasSaved) {
   auto store = engine::openSqliteStore(file);
   EXPECT_EQ(store->getText("name"), "Ada");
   EXPECT_FALSE(store->hasKey("essay"));
+}
+
+TEST(SqliteStore, SeveralIntsThatCannotAllBeSavedLeaveNoneOfThemChanged) {
+  TempDir dir;
+  fs::path file = dir / "progress.db";
+  // Enough long keys that the first and the last live on different pages, so saving both
+  // takes two pages of log where saving one takes one.
+  engine::openSqliteStore(file);
+  std::string rows = "BEGIN;";
+  for (int i = 0; i < 2000; ++i)
+    rows += "INSERT INTO krv_store(key, ivalue) VALUES('k" + std::to_string(10000 + i) + std::string(100, '.') + "', 0);";
+  runSql(file, rows + "INSERT INTO krv_store(key, ivalue) VALUES('a', 500), ('z', 0); COMMIT;");
+
+  pid_t child = startChild([&] {
+    auto store = engine::openSqliteStore(file);
+    store->setInt("a", 500);  // starts the log
+    // Room in the log for one more page, not two.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t room = fs::file_size(file.string() + "-wal") + 4096 + 24;
+    rlimit limit{room, room};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    try {
+      store->setInts({{"a", 0}, {"z", 1}});
+      return 2;
+    } catch (const StoreError&) {
+    }
+    return store->getInt("a") == 500 && store->getInt("z") == 0 ? 0 : 3;
+  });
+  ASSERT_EQ(waitChild(child), 0);
+  auto store = engine::openSqliteStore(file);
+  EXPECT_EQ(store->getInt("a"), 500);
+  EXPECT_EQ(store->getInt("z"), 0);
 }
 
 TEST(DefaultStorePath, FollowsXdgDataHomeWhenAbsoluteElseHome) {

@@ -134,6 +134,14 @@ TEST_P(StoreContract, LastWriteDecidesValueAndKind) {
   EXPECT_EQ(store->entries().size(), std::size(cases));
 }
 
+TEST_P(StoreContract, SeveralIntsAtOnceReplaceAnyKindAndTheLastPairForAKeyWins) {
+  store->setText("Gun3", "odd");
+  store->setInt("Coins", 900);
+  store->setInts({{"Coins", 100}, {"Gun3", 1}, {"star13", 2}, {"star13", 3}});
+  reopen();
+  EXPECT_EQ(entriesAsMap(), (std::map<std::string, Value>{{"Coins", 100}, {"Gun3", 1}, {"star13", 3}}));
+}
+
 TEST_P(StoreContract, TextFromADefaultViewIsEmptyNotMissing) {
   // std::string_view{} has a null data pointer, unlike "".
   store->setText("k", std::string_view{});

@@ -214,9 +214,32 @@ TEST_F(CharChangeTest, ThePlayerSwitchesEverythingOnceInOrder) {
   EXPECT_TRUE(change->objOff->activeSelf());
 }
 
+TEST_F(CharChangeTest, ACarThePlayerDrivesStopsThereAndHandsOverOnce) {
+  level(0);
+  kit::Vehicle* v = car(player, {0, 0, 10});
+  changes().clear();
+  player->getComponent<kit::InputRecord>()->moveY = 1;
+  for (int i = 0; i < 600 && !v->parked; ++i) frames(1);
+  ASSERT_TRUE(v->parked);
+  EXPECT_EQ(changes(), (std::vector<std::string>{"off Car", "off CarCanvas", "off CarCam", "on Girl",
+                                                 "on fpsmain +music", "on fpsbody +music", "off Marker +music",
+                                                 "off Arrow1 +music", "on Arrow2 +music", "on Goal +music"}));
+  EXPECT_NEAR(v->transform().position().z + 2.2f, 29.f, 0.6f) << "it stopped where its front met the point";
+  EXPECT_EQ(player->tag(), "Player") << "on his feet again";
+  EXPECT_FALSE(box->enabled());
+  // Walking away and back in changes nothing more.
+  changes().clear();
+  walkOutAndBack(player, {0, 0, 30});
+  EXPECT_TRUE(changes().empty());
+}
+
 TEST_F(CharChangeTest, OtherTagsPassThrough) {
   level(0);
   changes().clear();
+  kit::Vehicle* empty = car(nullptr, {0, 0, 20});  // a car nobody drives, rolling through
+  empty->speed = 15;
+  frames(90);
+  ASSERT_GT(empty->transform().position().z, 32.f);
   walkTo(walker("Car", "Untagged"), {0, 0, 30});
   walkTo(walker("Girl", "Ally"), {0, 0, 30});
   EXPECT_TRUE(changes().empty());

@@ -5,6 +5,8 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "kit/player/InputRecord.h"
+#include "kit/vehicle/Vehicle.h"
 #include "tests/game/flow/FlowFixture.h"
 
 namespace krv::test {
@@ -32,6 +34,23 @@ class LevelFixture : public FlowFixture {
   void walkTo(engine::GameObject* who, engine::Vec3 at, double dt = kStep) {
     who->transform().setPosition(at);
     frames(1, dt);
+  }
+  /// A car of 1.9 x 4.4 m at `at` facing +z, started, with `driver` (given an input record to
+  /// drive with) seated in it; no driver: an empty car.
+  kit::Vehicle* car(engine::GameObject* driver, engine::Vec3 at) {
+    engine::GameObject* go = make("Car");
+    go->transform().setPosition(at);
+    auto* v = go->addComponent<kit::Vehicle>();
+    auto* body = make("Body", go)->addComponent<engine::BoxCollider>();
+    body->center = {0.f, 0.8f, 0.f};
+    body->size = {1.9f, 0.7f, 4.4f};
+    if (driver) {
+      v->driver = driver;
+      if (!driver->getComponent<kit::InputRecord>()) driver->addComponent<kit::InputRecord>();
+    }
+    live(go);
+    frames(1);
+    return v;
   }
   /// Walks `who` out of every trigger and back to `at`: a second entry.
   void walkOutAndBack(engine::GameObject* who, engine::Vec3 at) {

@@ -62,6 +62,23 @@ TEST_F(SpawnAndHealth, OnlyTheObjectTaggedPlayerBringsTheWave) {
   }
 }
 
+TEST_F(SpawnAndHealth, ThePlayerDrivingThroughBringsNoWaveUntilHeWalksIn) {
+  engine::GameObject* root = make("Level");
+  auto* s = spawner(root, {{{5, 0, 30}, 0}, {{-5, 0, 30}, 0}});
+  live(root);
+  engine::GameObject* player = walker("Player", "Player");
+  kit::Vehicle* v = car(player, {0, 0, -10});
+  player->getComponent<kit::InputRecord>()->moveY = 1;
+  frames(240);  // through the trigger and 10 m on, the player in his seat
+  ASSERT_GT(v->transform().position().z, 20.f);
+  EXPECT_TRUE(spawned().empty());
+  EXPECT_TRUE(s->gameObject().activeSelf());
+  // Out of the car, on foot, the same player brings it.
+  v->getOut();
+  walkTo(player, {0, 0, 10});
+  EXPECT_EQ(spawned().size(), 2u);
+}
+
 TEST_F(SpawnAndHealth, ASecondEntryBringsNoSecondWave) {
   engine::GameObject* root = make("Level");
   spawner(root, {{{5, 0, 30}, 0}});

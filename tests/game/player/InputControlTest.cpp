@@ -87,6 +87,22 @@ TEST_F(InputControlTest, OpposedButtonsCancelAndButtonsWithTheStickClamp) {
   }
 }
 
+TEST_F(InputControlTest, TheTriggersTravelReachesTheRecordAndPastATenthFiresAndAims) {
+  struct Case {
+    float right, left;
+    bool fire, zoom;
+  } cases[] = {{0.05f, 0.f, false, false}, {0.5f, 0.3f, true, true}, {1.f, 0.1f, true, false}};
+  for (const Case& c : cases) {
+    axis("Xbox R Trigger", c.right);
+    axis("Xbox L Trigger", c.left);
+    frames(1);
+    EXPECT_FLOAT_EQ(ic->rightTrigger, c.right);
+    EXPECT_FLOAT_EQ(ic->leftTrigger, c.left);
+    EXPECT_EQ(ic->fireHold, c.fire) << c.right;
+    EXPECT_EQ(ic->zoomHold, c.zoom) << c.left;
+  }
+}
+
 TEST_F(InputControlTest, DpadPressesAreLatchedOnePerPush) {
   struct Step {
     const char* what;
@@ -170,7 +186,7 @@ TEST_F(InputControlTest, ReflectionShowsTheRecordsFieldsInTheirOrder) {
       "selectWeap8Press", "selectWeap9Press", "selectWeap0Press", "mouseWheel", "leftHold", "rightHold",
       "forwardHold", "backHold", "moveXButton", "moveYButton", "deadzone", "moveX", "moveY", "lookX", "lookY",
       "xboxDpadLeftHold", "xboxDpadRightHold", "xboxDpadUpHold", "xboxDpadDownHold", "xboxDpadLeftPress",
-      "xboxDpadRightPress", "xboxDpadUpPress", "xboxDpadDownPress", "cam"};
+      "xboxDpadRightPress", "xboxDpadUpPress", "xboxDpadDownPress", "cam", "rightTrigger", "leftTrigger"};
   std::vector<std::string> reflected;
   for (const engine::TypeInfo* t = &ic->type(); t; t = t->base)
     for (const engine::FieldInfo& f : t->fields) reflected.push_back(f.name);

@@ -585,7 +585,10 @@ TEST_F(UiRendererTest, TheMessageIsAStripAcrossTheTopWhiteOnDarkRed) {
 TEST_F(UiRendererTest, ASteadyFrameAllocatesNothing) {
   {
     krv::test::AllocationCounter probe;
-    auto p = std::make_unique<int>(1);
+    // Kept where the optimiser must assume it is read, or clang drops the new/delete pair.
+    static int* volatile sink;
+    sink = new int(1);
+    delete sink;
     ASSERT_GT(probe.count(), 0) << "the allocation counter does not count in this executable";
   }
   RectTransform* paper = element("Paper", {0.f, 0.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
