@@ -1,60 +1,151 @@
-// krv-soak [--minutes N] [--reload-every M] [--mode M] [--level L] [--seed S] [--max-growth PERCENT]
+// krv-soak [--minutes N] [--reload-every M] [--mode M] [--level L] [--seed S] [--npcs N] [--max-growth PERCENT]
 //
 // Plays the gameplay scene headless at 60 frames a second for N minutes (default 60) of the
-// game's unscaled time: the briefing's START pressed, the player's controls pressed in a fixed
-// pattern (walk, turn, fire), the scene loaded again every M minutes (default 2, a little over
-// a level's time limit), as the restart button does. Every minute it
-// prints the resident memory and what the engine holds (objects, components, running routines,
-// pending scheduled calls). It fails (status 1) when the resident memory grew by more than
-// PERCENT (default 1) from the first reload to the end, or when the engine holds more right
-// after a reload than right after the first one: something was left behind.
+// game's unscaled time: the briefing's START pressed, a fight of N NPCs (default 100: half police,
+// half gangsters, from two spawners that make a new one whenever one falls) in the street ahead
+// of the player, the player walking to and fro and firing, the scene loaded again every M
+// minutes (default 2), as the restart button does. Every minute it prints the resident memory,
+// the heap the program holds, what the engine holds (objects, components, running routines,
+// pending scheduled calls) and how the fight goes.
+//
+// It fails (status 1) when the resident memory at the end of the last period between reloads is
+// more than PERCENT (default 1) above that at the end of the first, or when the engine holds
+// more right after a reload than right after the first one: something was left behind. The heap
+// in use right after each load (the same scene every time) tells a leak, which grows it, from the
+// allocator keeping freed pages, which grows only the resident size.
+#include <malloc.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Template.h"
+#include "game/flow/Game_Time.h"
 #include "game/flow/ProgressKeys.h"
+#include "game/flow/levelmanager.h"
 #include "game/level/AutoType.h"
+#include "kit/npc/NpcSpawner.h"
+#include "kit/player/Player.h"
 
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 
 struct Options {
-  int minutes = 60, reloadEvery = 2, mode = 2, level = 3;
+  int minutes = 60, reloadEvery = 2, mode = 2, level = 3, npcs = 100;
   uint64_t seed = 1;
   double maxGrowth = 1.0;  // percent
 };
 
-double residentMiB() {
+struct Memory {
+  double resident = 0, heap = 0;  // MiB
+};
+
+Memory memory() {
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
   statm >> size >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  const struct mallinfo2 m = mallinfo2();
+  constexpr double kMiB = 1024.0 * 1024.0;
+  return {static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB,
+          static_cast<double>(m.uordblks + m.hblkhd) / kMiB};
 }
+
+double growth(double from, double to) { return from > 0 ? 100.0 * (to - from) / from : 0; }
 
 bool sameHoldings(const engine::Engine::Census& a, const engine::Engine::Census& b) {
   return a.objects == b.objects && a.components == b.components && a.routines == b.routines &&
          a.scheduledCalls == b.scheduledCalls;
 }
 
-void print(const char* what, double minute, double rss, const engine::Engine::Census& c) {
-  std::printf("soak: %-8s minute %5.1f: resident %.1f MiB, objects %zu, components %zu, routines %zu, scheduled calls %zu\n",
-              what, minute, rss, c.objects, c.components, c.routines, c.scheduledCalls);
+void print(const char* what, double minute, const Memory& m, const engine::Engine::Census& c) {
+  std::printf("soak: %-8s minute %5.1f: resident %.2f MiB, heap in use %.2f MiB, objects %zu, components %zu, "
+              "routines %zu, scheduled calls %zu\n",
+              what, minute, m.resident, m.heap, c.objects, c.components, c.routines, c.scheduledCalls);
   std::fflush(stdout);
 }
 
-// The controls in a fixed pattern over ten seconds: walk forward turning, stop and fire.
+// The controls in a fixed pattern over ten seconds: forward and back again with a step aside,
+// then stand and fire, so the player stays near his start, behind the police line.
 void drive(engine::Input& input, long frame) {
   const long t = frame % 600;
-  input.setScriptAxis("Joystick Move Y", t < 300 ? 1.f : 0.f);
-  input.setScriptAxis("Joystick Move X", t < 150 ? 0.5f : t < 300 ? -0.5f : 0.f);
+  input.setScriptAxis("Joystick Move Y", t < 150 ? 1.f : t < 300 ? -1.f : 0.f);
+  input.setScriptAxis("Joystick Move X", t < 75 || (t >= 150 && t < 225) ? 0.5f : t < 300 ? -0.5f : 0.f);
   input.setScriptButton("Fire", t >= 300 && (t / 30) % 2 == 0);
 }
+
+// The fight, set up again after every load: police spawned 18 m ahead of the player and
+// gangsters 34 m ahead, each side across the street, each spawner keeping half of the NPCs
+// alive. Who falls leaves his body and is replaced a quarter of a second later.
+struct Fight {
+  std::vector<kit::NpcSpawner*> spawners;
+  // Loaded once, before the first load, so that the census after every load holds them alike.
+  std::shared_ptr<engine::Template> police, gangsters;
+
+  explicit Fight(engine::Engine& e)
+      : police(e.service<engine::Assets>().load<engine::Template>("scenes/gameplay/Police.json")),
+        gangsters(e.service<engine::Assets>().load<engine::Template>("scenes/gameplay/Enemy.json")) {}
+
+  static kit::NpcSpawner* spawner(engine::Engine& e, const char* name, std::shared_ptr<engine::Template> npc, int maxAlive,
+                                  const engine::Vec3& at, const engine::Vec3& across, const engine::Quat& facing) {
+    engine::GameObject* go = e.createObject(name);
+    go->transform().setPositionAndRotation(at, facing);
+    auto* s = go->addComponent<kit::NpcSpawner>();
+    s->npcTemplate = std::move(npc);
+    s->maxAlive = maxAlive;
+    s->spawnInterval = 0.25f;
+    for (int i = -2; i <= 2; ++i) {
+      engine::GameObject* point = e.createObject(std::string(name) + " point", &go->transform());
+      point->transform().setPositionAndRotation(at + across * (2.f * static_cast<float>(i)), facing);
+      s->spawnPoints.emplace_back(&point->transform());
+    }
+    return s;
+  }
+
+  // After the level has started: the countdown runs out ten seconds before the next reload (the
+  // game-over panel then shows, as in play), the kill target cannot be reached, the player cannot
+  // die, so the fight goes on for the whole period.
+  bool setUp(engine::Engine& e, int npcs, int reloadMinutes) {
+    spawners.clear();
+    kit::Player* player = e.findObjectOfType<kit::Player>();
+    if (!player) return false;
+    player->hitPoints = player->maxHitPoints = 1e9f;
+    if (auto* clock = e.findObjectOfType<game::Game_Time>()) clock->PT = reloadMinutes * 60 - 10;
+    game::levelmanager::shared(e).Totalkill = INT_MAX;
+    if (npcs <= 0) return true;
+    const engine::Transform& at = player->transform();
+    engine::Vec3 ahead = at.forward();
+    ahead.y = 0.f;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : engine::Vec3(0.f, 0.f, 1.f);
+    const engine::Vec3 across(ahead.z, 0.f, -ahead.x);
+    const engine::Quat towardsPlayer = glm::quatLookAt(-ahead, engine::Vec3(0.f, 1.f, 0.f));
+    const engine::Quat awayFromPlayer = glm::quatLookAt(ahead, engine::Vec3(0.f, 1.f, 0.f));
+    const engine::Vec3 feet(at.position().x, 0.f, at.position().z);
+    spawners.push_back(spawner(e, "Soak Police", police, npcs / 2, feet + ahead * 18.f, across,
+                               awayFromPlayer));
+    spawners.push_back(spawner(e, "Soak Gangsters", gangsters, npcs - npcs / 2,
+                               feet + ahead * 34.f, across, towardsPlayer));
+    return true;
+  }
+
+  int alive() const {
+    int n = 0;
+    for (const kit::NpcSpawner* s : spawners) n += s->alive();
+    return n;
+  }
+  int spawned() const {
+    int n = 0;
+    for (const kit::NpcSpawner* s : spawners) n += s->spawnCount;
+    return n;
+  }
+};
 
 }  // namespace
 
@@ -75,6 +166,7 @@ int main(int argc, char** argv) {
       else if (a == "--mode") o.mode = std::stoi(next());
       else if (a == "--level") o.level = std::stoi(next());
       else if (a == "--seed") o.seed = std::stoull(next());
+      else if (a == "--npcs") o.npcs = std::stoi(next());
       else if (a == "--max-growth") o.maxGrowth = std::stod(next());
       else {
         std::fprintf(stderr, "krv-soak: unknown argument %s (see the top of tools/soak/main.cpp)\n", a.c_str());
@@ -99,16 +191,34 @@ int main(int argc, char** argv) {
     e.store().setInt(keys->currentLevel, o.level);
   }
   engine::Input& input = e.service<engine::Input>();
-  std::printf("soak: %s, mode %d level %d, %d minutes, reloaded every %d, seed %llu\n", krv::flow::kGamePlayScene,
-              o.mode, o.level, o.minutes, o.reloadEvery, static_cast<unsigned long long>(o.seed));
+  std::printf("soak: %s, mode %d level %d, %d NPCs fighting, %d minutes, reloaded every %d, seed %llu\n",
+              krv::flow::kGamePlayScene, o.mode, o.level, o.npcs, o.minutes, o.reloadEvery,
+              static_cast<unsigned long long>(o.seed));
 
   const long framesPerMinute = 60 * 60;
+  const long period = framesPerMinute * o.reloadEvery;
   const long total = framesPerMinute * o.minutes;
   bool haveFirst = false, leftBehind = false;
   engine::Engine::Census firstReload;
-  double firstRss = 0, lastRss = 0;
+  Memory firstLoad, firstPeriodEnd, last;
+  double secondLoadHeap = 0, lastLoadHeap = 0;  // right after a load that followed a fight
+  Fight fight(e);
+  long spawned = 0, fallen = 0;  // over the whole run
+  auto kills = [&] { return static_cast<long>(game::levelmanager::shared(e).Enemykill); };
   for (long frame = 0; frame <= total; ++frame) {
-    const bool reload = frame % (framesPerMinute * o.reloadEvery) == 0;
+    const bool reload = frame % period == 0;
+    const double minute = static_cast<double>(frame) / static_cast<double>(framesPerMinute);
+    if (frame > 0 && (reload || frame == total)) {
+      // The end of a period, before the scene goes: what a period of fighting leaves in memory.
+      const Memory m = memory();
+      if (frame == period) firstPeriodEnd = m;
+      last = m;
+      spawned += fight.spawned();
+      fallen += kills();
+      std::printf("soak: %-8s minute %5.1f: resident %.2f MiB, heap in use %.2f MiB; %ld NPCs spawned and %ld fallen "
+                  "so far\n",
+                  "period", minute, m.resident, m.heap, spawned, fallen);
+    }
     if (reload && frame < total) {
       e.loadScene(krv::flow::kGamePlayScene);
       try {
@@ -122,33 +232,43 @@ int main(int argc, char** argv) {
     try {
       e.step(kStep);
       // The briefing holds the level's time until its START is pressed.
-      if (reload)
+      if (reload && frame < total)
         if (auto* briefing = e.findObjectOfType<game::AutoType>()) e.callOperation(*briefing, "TimeSchale1");
     } catch (const std::exception& ex) {
       std::fprintf(stderr, "krv-soak: frame %ld: %s\n", frame, ex.what());
       return 1;
     }
-    const double minute = static_cast<double>(frame) / static_cast<double>(framesPerMinute);
     if (reload && frame < total) {
       const engine::Engine::Census c = e.census();
-      const double rss = residentMiB();
-      print("reload", minute, rss, c);
+      const Memory m = memory();
+      print("reload", minute, m, c);
+      if (frame == period) secondLoadHeap = m.heap;
+      if (frame > 0) lastLoadHeap = m.heap;
       if (!haveFirst) {
         firstReload = c;
-        firstRss = rss;
+        firstLoad = m;
         haveFirst = true;
       } else if (!sameHoldings(c, firstReload)) {
         leftBehind = true;
       }
-    }
-    if (frame % framesPerMinute == 0 && frame > 0) {
-      lastRss = residentMiB();
-      print("minute", minute, lastRss, e.census());
+      if (!fight.setUp(e, o.npcs, o.reloadEvery)) {
+        std::fprintf(stderr, "krv-soak: minute %.1f: the level has no player to fight beside\n", minute);
+        return 1;
+      }
+    } else if (frame % framesPerMinute == 0 && frame > 0) {
+      print("minute", minute, memory(), e.census());
+      std::printf("soak: %-8s minute %5.1f: NPCs alive %d of %d, %d spawned and %ld fallen since the load\n", "fight",
+                  minute, fight.alive(), o.npcs, fight.spawned(), kills());
     }
   }
-  const double growth = firstRss > 0 ? 100.0 * (lastRss - firstRss) / firstRss : 0;
-  std::printf("soak: resident %.1f MiB after the first load, %.1f MiB at the end: %+.2f %%; %s\n", firstRss, lastRss,
-              growth, leftBehind ? "the engine held more after a reload than after the first" :
-                                   "every reload left the engine holding what the first did");
-  return growth > o.maxGrowth || leftBehind ? 1 : 0;
+  // Against the end of the first period when there is a later one: the first load holds no fight yet.
+  const double residentGrowth = growth(total > period ? firstPeriodEnd.resident : firstLoad.resident, last.resident);
+  std::printf("soak: resident %.2f MiB after the first load, %.2f MiB at the end of the first period, %.2f MiB at the "
+              "end: %+.2f %%; heap in use right after the second load %.2f MiB, after the last %.2f MiB: %+.2f %%; "
+              "%ld NPCs spawned, %ld fell; %s\n",
+              firstLoad.resident, firstPeriodEnd.resident, last.resident, residentGrowth, secondLoadHeap, lastLoadHeap,
+              growth(secondLoadHeap, lastLoadHeap), spawned, fallen,
+              leftBehind ? "the engine held more after a reload than after the first" :
+                           "every reload left the engine holding what the first did");
+  return residentGrowth > o.maxGrowth || leftBehind ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
+#include "game/npc/AI.h"
 #include "tests/game/flow/FlowFixture.h"
 
 using game::Game_Time;
@@ -150,6 +151,8 @@ TEST_F(GamePlayScene, WinPanelButtonsGoOnRestartOrGoHome) {
 
 TEST_F(GamePlayScene, FailPanelRestartsTheLevel) {
   load(3, 0);
+  // The gunmen stood down: the driver sitting in sight of them would be shot before the limit.
+  for (game::AI* ai : eng().findObjectsOfType<game::AI>()) ai->gameObject().setActive(false);
   seconds(90.1);
   ASSERT_TRUE(active("/HUD/FailPanel"));
   click("/HUD/FailPanel/RestartButton");
