@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Effects.h"
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/InputRecord.h"
@@ -230,13 +231,22 @@ void Weapon::shoot(float now) {
 
   engine::PhysicsWorld& world = engine().service<engine::PhysicsWorld>();
   auto hit = world.rayCast(ray.origin, dir, range, engine::QueryFilter{set->hitMask, engine::QueryTriggers::Ignore, set->ownBody()});
+  // The flash at the muzzle, the bullet's streak to what it hit (or to its range), and the strike.
+  engine::Effects& fx = engine().service<engine::Effects>();
+  const engine::Vec3 muzzle = muzzleFlash ? muzzleFlash->transform().position() : ray.origin;
+  fx.muzzleFlash(muzzle, dir);
+  fx.tracer(muzzle, hit ? hit->point : ray.origin + dir * range);
   if (!hit) return;
   BodyPart* part = nullptr;
   if (CharacterDamage* target = struck(hit->transform(), part)) {
+    fx.impact(hit->point, hit->normal, engine::Surface::Flesh, &hit->gameObject());
     engine::GameObject* shooter = set->player ? &set->player->gameObject() : nullptr;
     target->applyDamage(damage, shooter, false, part);
     return;
   }
+  const bool flesh = hit->gameObject().compareTag("Flesh");
+  // The weapon set leaves its own bullet holes.
+  fx.impact(hit->point, hit->normal, flesh ? engine::Surface::Flesh : engine::Surface::Concrete, &hit->gameObject(), false);
   set->markImpact(*hit);
 }
 

@@ -8,6 +8,7 @@
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "tests/support/EngineFixture.h"
+#include "engine/render/Effects.h"
 #include "tests/support/PlayerRig.h"
 
 namespace {
@@ -229,6 +230,35 @@ TEST_F(WeaponTest, ImpactMarksGoOnEverySurfaceButNoHitMarkAndFlesh) {
         r->setActive(false);
       }
     EXPECT_EQ(shown, c.marked ? 1 : 0) << c.tag;
+    wall->setActive(false);
+    rig.body->transform().root()->gameObject().setActive(false);
+  }
+}
+
+// Each shot flashes at the muzzle and streaks to what it hits; a wall throws sparks and dust
+// (its hole is the weapon set's), a body bleeds.
+TEST_F(WeaponTest, AShotFlashesStreaksAndStrikesThroughTheEffects) {
+  struct Case {
+    const char* tag;
+    engine::Vec4 colour;  // of the particles it leaves beside the flash
+  } cases[] = {{"Untagged", engine::Vec4(1.f, 0.8f, 0.35f, 1.f)}, {"Flesh", engine::Vec4(0.55f, 0.02f, 0.02f, 0.9f)}};
+  for (const Case& c : cases) {
+    SetUp();
+    engine::Effects& fx = eng().service<engine::Effects>();
+    engine::GameObject* wall = krv::test::solidBox(eng(), "Wall", {0.f, 1.6f, 5.5f}, {4.f, 4.f, 1.f}, c.tag);
+    loadGun(FireMode::Semi, 5.f, 10, 0);
+    frames(1);
+    rig.input->fireHold = true;
+    frames(1);
+    rig.input->fireHold = false;
+    ASSERT_EQ(gun->shotsFired, 1) << c.tag;
+    ASSERT_EQ(fx.tracers().size(), 1u) << c.tag;
+    EXPECT_NEAR(fx.tracers()[0].to.z, 5.f, 1e-3f) << c.tag << ": the streak ends on the wall's face";
+    bool struck = false;
+    for (const engine::Effects::Particle& p : fx.particles()) struck = struck || p.color == c.colour;
+    EXPECT_TRUE(struck) << c.tag;
+    EXPECT_TRUE(fx.marks().empty()) << c.tag << ": the holes are the weapon set's";
+    frames(30);
     wall->setActive(false);
     rig.body->transform().root()->gameObject().setActive(false);
   }
