@@ -37,6 +37,7 @@ void HudLayout::awake() {
     c.anchorMax = rt->anchorMax;
     c.pivot = rt->pivot;
     c.position = rt->anchoredPosition;
+    c.sizeDelta = rt->sizeDelta;
     // The control's own picture and its parts' (the stick's knob).
     if (auto* img = go.getComponent<engine::ui::Image>()) c.looks.push_back({img, img->color.w});
     for (engine::Transform* part : child->children())
@@ -153,34 +154,38 @@ void HudLayout::place(Control& c, engine::Vec2 screen) {
   rt->anchorMax = c.anchorMax;
   rt->pivot = c.pivot;
   rt->anchoredPosition = c.position;
+  rt->sizeDelta = c.sizeDelta;
   if (leftHanded_) {
     rt->anchorMin.x = 1.f - c.anchorMax.x;
     rt->anchorMax.x = 1.f - c.anchorMin.x;
     rt->pivot.x = 1.f - c.pivot.x;
     rt->anchoredPosition.x = -c.position.x;
   }
-  // Where the rectangle lies in the controls' rectangle (origin at its lower-left corner).
   const engine::Vec2 areaSize = glm::abs(area->rect(screen).size());
-  const engine::ui::Rect own = rt->rect(screen);
+  if (c.moved) {
+    // Anchored at its centre, so it keeps its place of the screen at any shape; a stretched
+    // control (the look area) keeps the size it has on this screen.
+    engine::Vec2 centre = c.centre;
+    if (leftHanded_) centre.x = 1.f - centre.x;
+    rt->sizeDelta = glm::abs(rt->rect(screen).size());
+    rt->anchorMin = rt->anchorMax = centre;
+    rt->pivot = engine::Vec2(0.5f);
+    rt->anchoredPosition = engine::Vec2(0.f);
+  }
+
   // As big as the player asked, but never bigger than the screen.
+  const engine::ui::Rect own = rt->rect(screen);
   float scale = static_cast<float>(c.size) / 100.f;
   for (int axis = 0; axis < 2; ++axis)
     if (std::fabs(own.size()[axis]) * scale > areaSize[axis] && std::fabs(own.size()[axis]) > 0.f)
       scale = areaSize[axis] / std::fabs(own.size()[axis]);
   rt->transform().setLocalScale({scale, scale, 1.f});
 
-  auto lowerLeft = [&] {
-    const engine::Vec2 pivotAt = (rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot) * areaSize + rt->anchoredPosition;
-    return pivotAt + own.min() * scale;
-  };
+  // Wholly on the screen: pushed in from an edge it crosses. `lo` is its lower-left corner in the
+  // controls' rectangle.
+  const engine::Vec2 pivotAt = (rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot) * areaSize + rt->anchoredPosition;
+  const engine::Vec2 lo = pivotAt + own.min() * scale;
   const engine::Vec2 size = glm::abs(own.size()) * scale;
-  if (c.moved) {
-    engine::Vec2 centre = c.centre;
-    if (leftHanded_) centre.x = 1.f - centre.x;
-    rt->anchoredPosition += centre * areaSize - (lowerLeft() + size * 0.5f);
-  }
-  // Wholly on the screen: pushed in from an edge it crosses.
-  const engine::Vec2 lo = lowerLeft();
   for (int axis = 0; axis < 2; ++axis) {
     float shift = 0.f;
     if (lo[axis] < 0.f)

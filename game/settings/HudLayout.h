@@ -37,7 +37,7 @@ class HudLayout : public engine::Component {
     std::string name;
     engine::Ref<engine::ui::RectTransform> rect;
     // The scene's placement.
-    engine::Vec2 anchorMin{0.f}, anchorMax{0.f}, pivot{0.f}, position{0.f};
+    engine::Vec2 anchorMin{0.f}, anchorMax{0.f}, pivot{0.f}, position{0.f}, sizeDelta{0.f};
     std::vector<std::pair<engine::Ref<engine::ui::Image>, float>> looks;  // images and their own alpha
     bool moved = false;
     engine::Vec2 centre{0.5f};  // when moved: fraction of the controls' rectangle, right-handed

@@ -221,18 +221,15 @@ Json statRow(const std::string& name, float y, const std::string& value, float s
 
 const char* const kSettingsPanelFile = "scenes/menus/settings_panel.json";
 
-/// A slider of the settings: a track filled from the left, a handle, whole numbers; moving it is
-/// heard at once, lifting the finger writes it.
+/// A slider of the settings: a track filled from the left as far as the value, whole numbers;
+/// moving it is heard at once, lifting the finger writes it.
 Json settingSlider(const std::string& name, const Box& box, const std::string& target, const char* type, const char* moved,
                    const char* released) {
   Json slider = component("Slider", Json{{"fillRect", pathRef("Fill")},
-                                         {"handleRect", pathRef("Handle")},
                                          {"wholeNumbers", true},
                                          {"onValueChanged", Json::array({call(target, type, moved)})},
                                          {"onRelease", Json::array({call(target, type, released)})}});
-  return node(name, box, {image(kGrey), std::move(slider)},
-              {node("Fill", fillParent(), {image(kPlay, {}, false)}),
-               node("Handle", at({0.f, 0.5f}, {0, 0}, {26, 40}), {image(kWhite, {}, false)})});
+  return node(name, box, {image(kGrey), std::move(slider)}, {node("Fill", fillParent(), {image(kPlay, {}, false)})});
 }
 
 Json settingsPanel() {
