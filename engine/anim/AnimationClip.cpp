@@ -5,19 +5,49 @@
 
 namespace engine {
 
-float AnimationCurve::sample(float time) const {
-  if (keys.empty()) return 0;
-  if (!(time > keys.front().time)) return keys.front().value;  // also catches NaN
-  if (time >= keys.back().time) return keys.back().value;
-  // First key strictly after `time`; the one before it starts the segment.
-  auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
-  const Keyframe& b = *next;
-  const Keyframe& a = *(next - 1);
-  if (interpolation == Interpolation::Step) return a.value;
-  float span = b.time - a.time;
-  if (span <= 0) return b.value;
-  return a.value + (b.value - a.value) * ((time - a.time) / span);
+bool AnimationCurve::segment(float time, uint32_t& hint, uint32_t& key, float& u) const {
+  const uint32_t n = static_cast<uint32_t>(times.size());
+  if (!(time > times.front())) {  // also catches NaN
+    key = 0;
+    return false;
+  }
+  if (time >= times.back()) {
+    key = n - 1;
+    return false;
+  }
+  // The key before the first one strictly after `time` starts the segment.
+  uint32_t a = hint;
+  if (!(a + 1 < n && times[a] <= time && time < times[a + 1])) {
+    a = static_cast<uint32_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
+    hint = a;
+  }
+  key = a;
+  u = (time - times[a]) / (times[a + 1] - times[a]);
+  return true;
+}
+
+void AnimationCurve::sample(float time, float* out, uint32_t& hint) const {
+  const size_t w = static_cast<size_t>(width);
+  uint32_t k = 0;
+  float u = 0;
+  if (!segment(time, hint, k, u) || interpolation == Interpolation::Step) {
+    for (size_t i = 0; i < w; ++i) out[i] = values[k * w + i];
+    return;
+  }
+  const float* a = &values[k * w];
+  const float* b = a + w;
+  for (size_t i = 0; i < w; ++i) out[i] = a[i] + (b[i] - a[i]) * u;
+}
+
+Quat AnimationCurve::sampleRotation(float time, uint32_t& hint) const {
+  uint32_t k = 0;
+  float u = 0;
+  if (!segment(time, hint, k, u) || interpolation == Interpolation::Step) return rotations[k];
+  const Quat& a = rotations[k];
+  const Quat& b = rotations[k + 1];
+  const Arc& arc = arcs[k];
+  if (arc.inverseSine == 0.f) return glm::normalize(a * (1.f - u) + b * u);  // too close to tell apart
+  return a * (std::sin((1.f - u) * arc.angle) * arc.inverseSine) + b * (std::sin(u * arc.angle) * arc.inverseSine);
 }
 
 namespace {
@@ -65,10 +95,40 @@ AnimationCurve parseCurve(const Json& j, const std::string& where) {
     const Json& k = (*keys)[i];
     std::string at = where + " key " + std::to_string(i);
     if (!k.is_array() || k.size() != 2) fail(at, "a key is [time, value], got " + k.dump());
-    Keyframe key{number(k[0], at, "time"), number(k[1], at, "value")};
-    if (key.time < 0) fail(at, "time must not be negative");
-    if (!c.keys.empty() && key.time < c.keys.back().time) fail(at, "keys must be in time order");
-    c.keys.push_back(key);
+    float time = number(k[0], at, "time");
+    if (time < 0) fail(at, "time must not be negative");
+    if (!c.times.empty() && time < c.times.back()) fail(at, "keys must be in time order");
+    const Json& v = k[1];
+    int width = v.is_array() ? static_cast<int>(v.size()) : 1;
+    if (v.is_array() && (width < 2 || width > 4)) fail(at, "a value is a number or a list of 2 to 4 numbers, got " + v.dump());
+    if (i == 0) c.width = width;
+    else if (width != c.width) fail(at, "every key of a curve has the same number of values");
+    if (c.axis >= 0 && width > 1) fail(at, "a curve with an axis drives one number: its values are numbers");
+    c.times.push_back(time);
+    if (v.is_array())
+      for (const Json& e : v) c.values.push_back(number(e, at, "value"));
+    else
+      c.values.push_back(number(v, at, "value"));
+  }
+  if (c.width == 4) {
+    // Ready to drive a rotation: unit keys, each on the side of the one before, arcs worked out.
+    for (size_t i = 0; i < c.times.size(); ++i) {
+      const float* q = &c.values[i * 4];
+      Quat r(q[3], q[0], q[1], q[2]);
+      const float len = glm::length(r);
+      if (!(len > 1e-6f) || !std::isfinite(len)) {
+        c.rotations.clear();
+        c.arcs.clear();
+        break;
+      }
+      r /= len;
+      if (!c.rotations.empty()) {
+        if (glm::dot(c.rotations.back(), r) < 0.f) r = -r;
+        const float angle = std::acos(std::clamp(glm::dot(c.rotations.back(), r), -1.f, 1.f));
+        c.arcs.push_back({angle, angle > 1e-3f ? 1.f / std::sin(angle) : 0.f});
+      }
+      c.rotations.push_back(r);
+    }
   }
   return c;
 }
@@ -84,7 +144,7 @@ AnimationClip AnimationClip::parse(const Json& json, const std::string& where) {
     for (size_t i = 0; i < curves->size(); ++i)
       clip.curves.push_back(parseCurve((*curves)[i], where + " curve " + std::to_string(i)));
   }
-  for (const AnimationCurve& c : clip.curves) clip.length = std::max(clip.length, c.keys.back().time);
+  for (const AnimationCurve& c : clip.curves) clip.length = std::max(clip.length, c.times.back());
   if (auto len = json.find("length"); len != json.end()) {
     clip.length = number(*len, where, "length");
     if (clip.length <= 0) fail(where, "length must be above 0 seconds");

@@ -3,10 +3,15 @@
 //
 //   { "length": 0.5,
 //     "curves": [ { "path": "Gun", "type": "CameraAnglesAnim", "field": "angles", "axis": "x",
-//                   "interpolation": "linear", "keys": [[0, 0], [0.1, -3], [0.5, 0]] } ] }
+//                   "interpolation": "linear", "keys": [[0, 0], [0.1, -3], [0.5, 0]] },
+//                 { "path": "Hips/Spine", "type": "Transform", "field": "localRotation",
+//                   "keys": [[0, [0, 0, 0, 1]], [0.5, [0, 0.259, 0, 0.966]]] } ] }
 //
-// `path` is relative to the animated object ("" is the object itself); `axis` (x, y, z, w)
-// picks one component of a vector field and is left out for a number field.
+// `path` is relative to the animated object ("" is the object itself). A key is [time, value]:
+// a number drives a number field, or with `axis` (x, y, z, w) one component of a vector field;
+// a list of 2 to 4 numbers drives a whole vector field of that size, and a list of 4 a rotation
+// field as a quaternion [x, y, z, w], turned along the shorter arc between keys (slerp).
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,21 +28,37 @@ class AnimError : public std::runtime_error {
 
 enum class Interpolation { Linear, Step };
 
-struct Keyframe {
-  float time = 0;   ///< seconds from the clip's start
-  float value = 0;
-};
-
 struct AnimationCurve {
   std::string path;       ///< child path relative to the animated object; empty: the object itself
   std::string type;       ///< registered component type name
   std::string field;      ///< reflected field of that type
-  int axis = -1;          ///< 0..3 for a vector component, -1 for a number field
+  int axis = -1;          ///< 0..3 for one component of a vector, -1 for the whole value
   Interpolation interpolation = Interpolation::Linear;
-  std::vector<Keyframe> keys;  ///< sorted by time, at least one
+  int width = 1;              ///< numbers per key: 1, or 2..4 for a whole vector or rotation
+  std::vector<float> times;   ///< seconds from the clip's start, in order, at least one
+  std::vector<float> values;  ///< `width` numbers per key
 
-  /// The value at `time` seconds; before the first key the first value, after the last the last.
-  float sample(float time) const;
+  /// The keys as rotations, for a curve of width 4 that drives a rotation: unit quaternions,
+  /// each on the same side as the one before (so that turning between them takes the shorter
+  /// arc), with the arc of each segment worked out once. Empty when a key is a zero quaternion.
+  struct Arc {
+    float angle = 0;        ///< radians between the segment's two keys
+    float inverseSine = 0;  ///< 1 / sin(angle); 0 for keys too close to divide by
+  };
+  std::vector<Quat> rotations;
+  std::vector<Arc> arcs;  ///< one per segment: arcs[i] joins rotations[i] and rotations[i + 1]
+
+  /// The values at `time` into out[0..width): before the first key the first, after the last
+  /// the last. `hint` remembers the segment found last (start it at 0); the answer is the same
+  /// whatever it holds, it only makes the next look-up at a nearby time cheap.
+  void sample(float time, float* out, uint32_t& hint) const;
+  /// The rotation at `time` (needs `rotations`), turned along the arc between keys.
+  Quat sampleRotation(float time, uint32_t& hint) const;
+
+ private:
+  /// The key that starts the segment holding `time`, and how far through it is (0..1);
+  /// false when `time` lies on or before the first key or after the last (key is then that key).
+  bool segment(float time, uint32_t& hint, uint32_t& key, float& u) const;
 };
 
 class AnimationClip : public Asset {

@@ -65,6 +65,16 @@ using Remap = std::function<Object*(Object*)>;
 
 enum class ValueKind { Int, Float, Bool, Text, Vector, Quaternion, ObjectRef, ComponentRef, AssetRef, List, Other };
 
+/// Where a clip writes one field of one component, found once when the clip is bound: the
+/// frame then hands it typed numbers, with no JSON and no std::function in between.
+struct FieldSlot {
+  void* place = nullptr;  ///< the field's own storage, or the component for a computed value
+  /// Writes the field's `width` numbers (a rotation as x, y, z, w; a whole number rounded, a
+  /// flag set above 0.5); false, leaving the field alone, when they do not fit it (not finite,
+  /// out of range, a zero rotation).
+  bool (*write)(void* place, const float* values) = nullptr;
+};
+
 struct FieldInfo {
   std::string name;
   ValueKind kind = ValueKind::Other;
@@ -78,6 +88,10 @@ struct FieldInfo {
   std::function<Object*(const Component*, size_t)> refAt;
   /// The asset held by an asset field (index 0) or an asset list (index i); null when empty.
   std::function<const Asset*(const Component*, size_t)> assetAt;
+  /// Numbers a clip writes to the field: 1 for a number, whole number or flag, 2..4 for a vector,
+  /// 4 for a rotation; 0 when clips cannot drive it (texts, references, lists, class-wide values).
+  int width = 0;
+  std::function<FieldSlot(Component*)> slot;  ///< set when width > 0; called at bind time only
 };
 
 enum class ArgKind { None, Int, Text };
@@ -159,6 +173,20 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
     detail::typeMismatch(j.is_number() ? "an integer in range" : "an integer", j);
   }
+  static constexpr int width = 1;
+  static bool fromFloats(T& v, const float* f) {
+    // Rounded half away from zero; a value the type cannot hold is refused, never wrapped.
+    if (!(std::fabs(f[0]) < 9.2e18f)) return false;
+    const long long r = std::llround(f[0]);
+    if constexpr (std::is_signed_v<T>) {
+      if (r < static_cast<long long>(std::numeric_limits<T>::min()) || r > static_cast<long long>(std::numeric_limits<T>::max()))
+        return false;
+    } else {
+      if (r < 0 || static_cast<unsigned long long>(r) > static_cast<unsigned long long>(std::numeric_limits<T>::max())) return false;
+    }
+    v = static_cast<T>(r);
+    return true;
+  }
 };
 
 template <class T>
@@ -170,6 +198,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     if (!(std::fabs(j.get<double>()) <= static_cast<double>(std::numeric_limits<T>::max())))
       detail::typeMismatch("a number in range", j);
     v = j.get<T>();
+  }
+  static constexpr int width = 1;
+  static bool fromFloats(T& v, const float* f) {
+    if (!(std::fabs(f[0]) <= std::numeric_limits<float>::max())) return false;
+    v = static_cast<T>(f[0]);
+    return true;
   }
 };
 
@@ -184,6 +218,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
       detail::typeMismatch("an integer", j);
     v = static_cast<T>(j.get<int>());
   }
+  static constexpr int width = 1;
+  static bool fromFloats(T& v, const float* f) {
+    int i = 0;
+    if (!FieldCodec<int>::fromFloats(i, f)) return false;
+    v = static_cast<T>(i);
+    return true;
+  }
 };
 
 template <>
@@ -193,6 +234,11 @@ struct FieldCodec<bool> {
   static void set(bool& v, const Json& j, FieldContext&) {
     if (!j.is_boolean()) detail::typeMismatch("true or false", j);
     v = j.get<bool>();
+  }
+  static constexpr int width = 1;
+  static bool fromFloats(bool& v, const float* f) {
+    v = f[0] > 0.5f;
+    return true;
   }
 };
 
@@ -223,6 +269,13 @@ struct VecCodec {
       v[i] = j[i].get<float>();
     }
   }
+  template <class V>
+  static bool fromFloats(V& v, const float* f) {
+    for (int i = 0; i < N; ++i)
+      if (!(std::fabs(f[i]) <= std::numeric_limits<float>::max())) return false;
+    for (int i = 0; i < N; ++i) v[i] = f[i];
+    return true;
+  }
 };
 
 template <>
@@ -230,29 +283,56 @@ struct FieldCodec<Vec2> {
   static constexpr ValueKind kind = ValueKind::Vector;
   static Json get(const Vec2& v) { return VecCodec<2>::get(v); }
   static void set(Vec2& v, const Json& j, FieldContext&) { VecCodec<2>::set(v, j); }
+  static constexpr int width = 2;
+  static bool fromFloats(Vec2& v, const float* f) { return VecCodec<2>::fromFloats(v, f); }
 };
 template <>
 struct FieldCodec<Vec3> {
   static constexpr ValueKind kind = ValueKind::Vector;
   static Json get(const Vec3& v) { return VecCodec<3>::get(v); }
   static void set(Vec3& v, const Json& j, FieldContext&) { VecCodec<3>::set(v, j); }
+  static constexpr int width = 3;
+  static bool fromFloats(Vec3& v, const float* f) { return VecCodec<3>::fromFloats(v, f); }
 };
 template <>
 struct FieldCodec<Vec4> {
   static constexpr ValueKind kind = ValueKind::Vector;
   static Json get(const Vec4& v) { return VecCodec<4>::get(v); }
   static void set(Vec4& v, const Json& j, FieldContext&) { VecCodec<4>::set(v, j); }
+  static constexpr int width = 4;
+  static bool fromFloats(Vec4& v, const float* f) { return VecCodec<4>::fromFloats(v, f); }
 };
 
-/// Rotations are written as Euler angles in degrees.
+/// Rotations read back as quaternions [x, y, z, w]; data may give either a quaternion or Euler
+/// angles in degrees [x, y, z] (what people write).
 template <>
 struct FieldCodec<Quat> {
   static constexpr ValueKind kind = ValueKind::Quaternion;
-  static Json get(const Quat& q) { return VecCodec<3>::get(math::eulerAngles(q)); }
+  static Json get(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
   static void set(Quat& q, const Json& j, FieldContext&) {
-    Vec3 e;
-    VecCodec<3>::set(e, j);
-    q = math::euler(e);
+    if (j.is_array() && j.size() == 3) {
+      Vec3 e;
+      VecCodec<3>::set(e, j);
+      q = math::euler(e);
+      return;
+    }
+    if (!j.is_array() || j.size() != 4) detail::typeMismatch("a rotation: a quaternion [x, y, z, w] or Euler angles [x, y, z]", j);
+    Vec4 v;
+    VecCodec<4>::set(v, j);
+    const float len = glm::length(v);
+    if (!(len > 1e-6f) || !std::isfinite(len)) detail::typeMismatch("a quaternion that is not zero", j);
+    v /= len;
+    q = Quat(v.w, v.x, v.y, v.z);
+  }
+  static constexpr int width = 4;
+  static bool fromFloats(Quat& q, const float* f) {
+    Vec4 v;
+    if (!VecCodec<4>::fromFloats(v, f)) return false;
+    const float len = glm::length(v);
+    if (!(len > 1e-6f) || !std::isfinite(len)) return false;
+    v /= len;
+    q = Quat(v.w, v.x, v.y, v.z);
+    return true;
   }
 };
 
@@ -356,6 +436,12 @@ void fillField(FieldInfo& f, std::function<V*(Component*)> access) {
   if constexpr (requires(const V& v) { Codec::assetAt(v, size_t{0}); }) {
     f.assetAt = [access](const Component* c, size_t i) { return Codec::assetAt(*access(const_cast<Component*>(c)), i); };
   }
+  if constexpr (requires(V& v, const float* in) { Codec::fromFloats(v, in); }) {
+    f.width = Codec::width;
+    f.slot = [access](Component* c) {
+      return FieldSlot{access(c), [](void* place, const float* in) { return Codec::fromFloats(*static_cast<V*>(place), in); }};
+    };
+  }
 }
 }  // namespace detail
 
@@ -385,14 +471,17 @@ class TypeBuilder {
       return &(T::shared(static_cast<T*>(c)->engine()).*member);
     });
     f.getShared = [member](Engine& e) { return FieldCodec<V>::get(T::shared(e).*member); };
+    f.width = 0;  // one per run, not a component's: nothing for a clip to drive
+    f.slot = nullptr;
     f.copy = [](Component*, const Component*, const Remap&) {};
     info_.fields.push_back(std::move(f));
     return *this;
   }
 
-  /// A value computed by getter and setter (e.g. a transform's world position).
-  template <class V>
-  TypeBuilder& property(std::string name, std::function<V(const T&)> getter, std::function<void(T&, const V&)> setter) {
+  /// A value computed by getter and setter (e.g. a transform's world position). Clips drive it
+  /// through the setter; a setter that captures nothing (the usual lambda) is called directly.
+  template <class V, class Getter, class Setter>
+  TypeBuilder& property(std::string name, Getter getter, Setter setter) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<V>::kind;
@@ -403,6 +492,17 @@ class TypeBuilder {
       setter(*static_cast<T*>(c), v);
     };
     f.copy = [](Component*, const Component*, const Remap&) {};  // the underlying fields are copied
+    if constexpr (std::is_default_constructible_v<Setter> && requires(V& v, const float* in) { FieldCodec<V>::fromFloats(v, in); }) {
+      f.width = FieldCodec<V>::width;
+      f.slot = [](Component* c) {
+        return FieldSlot{static_cast<void*>(c), [](void* place, const float* in) {
+                           V v{};
+                           if (!FieldCodec<V>::fromFloats(v, in)) return false;
+                           Setter{}(*static_cast<T*>(static_cast<Component*>(place)), v);
+                           return true;
+                         }};
+      };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }

@@ -12,10 +12,17 @@ KRV_REGISTER(Collider, Component)
 void Collider::reflect(TypeBuilder<Collider>& t) { t.field("isTrigger", &Collider::isTrigger); }
 
 namespace {
-uint64_t gNextColliderId = 1;
-}
+/// The run's count of colliders put on objects so far.
+struct ColliderCount {
+  uint64_t last = 0;
+};
+}  // namespace
 
-Collider::Collider() : id_(gNextColliderId++) {}
+Collider::Collider() = default;
+
+void Collider::attached() {
+  if (id_ == 0) id_ = ++engine().sharedValues<ColliderCount>().last;
+}
 
 Collider::~Collider() {
   if (world_) {

@@ -31,7 +31,8 @@ class Collider : public Component {
   virtual ShapeDesc shapeDesc() const = 0;
   /// In the physics world right now.
   bool registered() const { return body_ != nullptr; }
-  /// Never changes for this collider; used to key ignored pairs.
+  /// The collider's number in its run, in the order colliders were put on their objects (a new
+  /// run starts at 1); never changes. Keys ignored pairs and orders trigger entries.
   uint64_t id() const { return id_; }
 
   /// Tells every component of this collider's object that `other` entered (or was entered by) it.
@@ -39,6 +40,7 @@ class Collider : public Component {
 
  protected:
   Collider();
+  void attached() override;
   void onEnable() override;
   void onDisable() override;
 
@@ -46,7 +48,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   detail::PhysicsBody* body_ = nullptr;
   PhysicsWorld* world_ = nullptr;  // the world it joined or that keeps pairs of it
-  uint64_t id_;
+  uint64_t id_ = 0;
 };
 
 }  // namespace engine

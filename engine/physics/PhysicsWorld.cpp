@@ -7,20 +7,13 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/RayShape.h"
+#include "engine/physics/TriggerPairs.h"
 
 namespace engine {
 
 namespace detail {
 /// A collider's presence in the Bullet world.
-/// The shape in world size, for exact ray tests (Bullet's general convex ray test is slower).
-struct RayShape {
-  ShapeDesc::Kind kind = ShapeDesc::Kind::Sphere;
-  btVector3 half{0, 0, 0};  // box half extents, metres
-  float radius = 0;          // sphere and capsule, metres
-  float halfSegment = 0;     // capsule: centre to each cap's centre, metres
-  int axis = 1;              // capsule axis
-};
-
 struct PhysicsBody {
   RayShape ray;
   Collider* collider = nullptr;
@@ -47,147 +40,50 @@ Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 PhysicsBody* bodyOf(const btCollisionObject* o) { return o ? static_cast<PhysicsBody*>(o->getUserPointer()) : nullptr; }
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-float sane(float v) { return std::isfinite(v) ? std::fabs(v) : 0.f; }
-
 uint64_t pairKeyLo(const Collider& a, const Collider& b) { return std::min(a.id(), b.id()); }
 uint64_t pairKeyHi(const Collider& a, const Collider& b) { return std::max(a.id(), b.id()); }
 
-std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s, const Vec3& scale, detail::RayShape& ray) {
-  Vec3 sc(sane(scale.x), sane(scale.y), sane(scale.z));
-  switch (s.kind) {
+/// Bullet's shape for the sweeps and overlaps, the same size as the one rays are tested on.
+std::unique_ptr<btCollisionShape> makeShape(const RayShape& ray) {
+  switch (ray.kind) {
     case ShapeDesc::Kind::Box: {
-      Vec3 half(std::max(sane(s.size.x) * sc.x * 0.5f, kMinSize), std::max(sane(s.size.y) * sc.y * 0.5f, kMinSize),
-                std::max(sane(s.size.z) * sc.z * 0.5f, kMinSize));
-      ray = {ShapeDesc::Kind::Box, toBt(half), 0.f, 0.f, 1};
-      auto box = std::make_unique<btBoxShape>(toBt(half));
-      box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
+      auto box = std::make_unique<btBoxShape>(toBt(ray.half));
+      box->setMargin(std::min(kBoxMargin, 0.5f * std::min({ray.half.x, ray.half.y, ray.half.z})));
       return box;
     }
-    case ShapeDesc::Kind::Sphere: {
-      float r = std::max(sane(s.size.x) * std::max({sc.x, sc.y, sc.z}), kMinSize);
-      ray = {ShapeDesc::Kind::Sphere, {0, 0, 0}, r, 0.f, 1};
-      return std::make_unique<btSphereShape>(r);
-    }
+    case ShapeDesc::Kind::Sphere:
+      return std::make_unique<btSphereShape>(ray.radius);
     case ShapeDesc::Kind::Capsule: {
-      const ScaledCapsule c = scaledCapsule(s, scale);
-      const int axis = c.axis;
-      const float r = c.radius, cylinder = 2.f * c.halfSegment;
-      ray = {ShapeDesc::Kind::Capsule, {0, 0, 0}, r, c.halfSegment, axis};
-      if (cylinder <= kMinSize) {
-        ray.kind = ShapeDesc::Kind::Sphere;
-        return std::make_unique<btSphereShape>(r);
-      }
-      if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
-      if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-      return std::make_unique<btCapsuleShape>(r, cylinder);
+      const float cylinder = 2.f * ray.halfSegment;
+      if (ray.axis == 0) return std::make_unique<btCapsuleShapeX>(ray.radius, cylinder);
+      if (ray.axis == 2) return std::make_unique<btCapsuleShapeZ>(ray.radius, cylinder);
+      return std::make_unique<btCapsuleShape>(ray.radius, cylinder);
     }
   }
-  ray = {ShapeDesc::Kind::Sphere, {0, 0, 0}, kMinSize, 0.f, 1};
   return std::make_unique<btSphereShape>(kMinSize);
 }
 
-/// Entry distance of a ray (local frame, unit direction) into a sphere; the ray must start outside.
-bool raySphere(const btVector3& o, const btVector3& d, float r, float& t) {
-  float b = o.dot(d), c = o.dot(o) - r * r;
-  if (c <= 0.f) return false;  // starts inside or on it
-  float disc = b * b - c;
-  if (disc < 0.f || b > 0.f) return false;  // misses, or it lies behind
-  t = -b - std::sqrt(disc);
-  return t > 0.f;
-}
-
-/// Exact entry of a ray into a body's shape; false when it misses, lies behind or the
-/// ray starts inside. `normal` is in world space.
+/// Exact entry of a ray into a body's shape, in world space: the shape's own test in its frame.
 bool rayBody(const PhysicsBody& b, const btVector3& from, const btVector3& dir, float maxLen, float& t,
              btVector3& normal) {
   const btTransform& xf = b.object.getWorldTransform();
   const btMatrix3x3& basis = xf.getBasis();
-  btVector3 o = (from - xf.getOrigin()) * basis;  // into the body's frame
-  btVector3 d = dir * basis;
-  const detail::RayShape& s = b.ray;
-  switch (s.kind) {
-    case ShapeDesc::Kind::Box: {
-      float tNear = -BT_LARGE_FLOAT, tFar = BT_LARGE_FLOAT;
-      int axis = 0;
-      for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-          if (std::fabs(o[i]) > s.half[i]) return false;
-          continue;
-        }
-        float inv = 1.f / d[i];
-        float t1 = (-s.half[i] - o[i]) * inv, t2 = (s.half[i] - o[i]) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        if (t1 > tNear) {
-          tNear = t1;
-          axis = i;
-        }
-        tFar = std::min(tFar, t2);
-        if (tNear > tFar) return false;
-      }
-      if (tNear <= 0.f || tNear > maxLen) return false;
-      btVector3 n(0, 0, 0);
-      n[axis] = d[axis] > 0.f ? -1.f : 1.f;
-      t = tNear;
-      normal = basis * n;
-      return true;
-    }
-    case ShapeDesc::Kind::Sphere: {
-      if (!raySphere(o, d, s.radius, t) || t > maxLen) return false;
-      normal = basis * ((o + d * t) / s.radius);
-      return true;
-    }
-    case ShapeDesc::Kind::Capsule: {
-      const int a = s.axis;
-      const float h = s.halfSegment, r = s.radius;
-      // Inside when nearer than the radius to the segment.
-      btVector3 nearest(0, 0, 0);
-      nearest[a] = std::clamp(o[a], -h, h);
-      if ((o - nearest).length2() <= r * r) return false;
-      float best = BT_LARGE_FLOAT;
-      btVector3 bestN(0, 0, 0);
-      // The straight part: a cylinder about the axis, between the caps' centres.
-      btVector3 oc = o, dc = d;
-      oc[a] = 0.f;
-      dc[a] = 0.f;
-      float qa = dc.dot(dc), qb = oc.dot(dc), qc = oc.dot(oc) - r * r;
-      if (qa > 1e-12f && qc > 0.f) {
-        float disc = qb * qb - qa * qc;
-        if (disc >= 0.f) {
-          float tc = (-qb - std::sqrt(disc)) / qa;
-          float along = o[a] + d[a] * tc;
-          if (tc > 0.f && along >= -h && along <= h) {
-            best = tc;
-            bestN = (oc + dc * tc) / r;
-          }
-        }
-      }
-      for (float end : {-h, h}) {
-        btVector3 c(0, 0, 0);
-        c[a] = end;
-        float ts;
-        if (raySphere(o - c, d, r, ts) && ts < best) {
-          best = ts;
-          bestN = (o + d * ts - c) / r;
-        }
-      }
-      if (best > maxLen) return false;
-      t = best;
-      normal = basis * bestN;
-      return true;
-    }
-  }
-  return false;
+  const btVector3 o = (from - xf.getOrigin()) * basis;  // into the body's frame
+  const btVector3 d = dir * basis;
+  Vec3 n;
+  if (!b.ray.rayEntry(toVec(o), toVec(d), maxLen, t, n)) return false;
+  normal = basis * toBt(n);
+  return true;
 }
 
 /// Broadphase ray walk over Bullet's tree; the test per collider is ours.
 struct RayWalk : btBroadphaseRayCallback {
-  RayWalk(const btVector3& from, const btVector3& dir, float length) {
+  RayWalk(const btVector3& dir, float length) {
     for (int i = 0; i < 3; ++i) {
       m_rayDirectionInverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
       m_signs[i] = m_rayDirectionInverse[i] < 0.f;
     }
     m_lambda_max = length;
-    (void)from;
   }
 };
 
@@ -208,14 +104,6 @@ struct DeepestContact : btManifoldResult {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-  struct PairKey {
-    uint64_t lo, hi;
-    Collider* a;  // the collider with id lo
-    Collider* b;
-    bool operator<(const PairKey& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
-    bool operator==(const PairKey& o) const { return lo == o.lo && hi == o.hi; }
-  };
-
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btNullPairCache pairCache;  // queries only: no pair bookkeeping for thousands of static colliders
@@ -236,8 +124,7 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsBody*> fresh;     // joined since the last full sync: fields may still change
   std::vector<PhysicsBody*> triggers;  // bodies whose collider is a trigger
   std::vector<std::pair<uint64_t, uint64_t>> ignored;  // sorted (lo id, hi id)
-  std::vector<PairKey> overlapping, current;            // trigger pairs, sorted
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entries;
+  TriggerPairs triggerPairs;
   btAlignedObjectArray<const btDbvtNode*> stack;  // tree walks reuse it: no allocation per query
   std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // nearest-ray walk: node, entry distance
   size_t insertsSinceRebuild = 0;
@@ -273,7 +160,8 @@ struct PhysicsWorld::Impl {
     b.version = t.version();
     if (!finite(pos) || !std::isfinite(rot.x + rot.y + rot.z + rot.w)) return;  // keep the last good pose
     if (!b.shape || !(desc == b.desc) || scale != b.scale) {
-      b.shape = makeShape(desc, scale, b.ray);
+      b.ray = RayShape::of(desc, scale);
+      b.shape = makeShape(b.ray);
       b.object.setCollisionShape(b.shape.get());
       b.desc = desc;
       b.scale = scale;
@@ -468,10 +356,7 @@ void PhysicsWorld::remove(Collider& c) {
   auto drop = [b](std::vector<PhysicsBody*>& v) { v.erase(std::remove(v.begin(), v.end(), b), v.end()); };
   drop(m.fresh);
   drop(m.triggers);
-  uint64_t id = c.id();
-  m.overlapping.erase(std::remove_if(m.overlapping.begin(), m.overlapping.end(),
-                                     [id](const Impl::PairKey& p) { return p.lo == id || p.hi == id; }),
-                      m.overlapping.end());
+  m.triggerPairs.forget(c.id());
   size_t i = b->index;
   if (i + 1 != m.bodies.size()) {
     std::swap(m.bodies[i], m.bodies.back());
@@ -531,7 +416,7 @@ void PhysicsWorld::run(Engine&, Phase) {
 
 void PhysicsWorld::reportTriggers() {
   Impl& m = *impl_;
-  m.current.clear();
+  m.triggerPairs.beginFrame();
   for (PhysicsBody* t : m.triggers) {
     Collider& tc = *t->collider;
     int tl = tc.gameObject().layer();
@@ -542,30 +427,10 @@ void PhysicsWorld::reportTriggers() {
       if (&o == t || &oc.gameObject() == &tc.gameObject()) return;
       if (!layers_.collide(tl, oc.gameObject().layer()) || m.isIgnored(tc, oc)) return;
       if (m.touch(t->object, o.object).deepest >= 0) return;
-      Collider* a = tc.id() < oc.id() ? &tc : &oc;
-      Collider* b = a == &tc ? &oc : &tc;
-      m.current.push_back({a->id(), b->id(), a, b});
+      m.triggerPairs.overlap(tc, oc);
     });
   }
-  std::sort(m.current.begin(), m.current.end());
-  m.current.erase(std::unique(m.current.begin(), m.current.end()), m.current.end());
-
-  m.entries.clear();
-  for (auto it = m.current.begin(), prev = m.overlapping.begin(); it != m.current.end(); ++it) {
-    while (prev != m.overlapping.end() && *prev < *it) ++prev;
-    if (prev != m.overlapping.end() && *prev == *it) continue;
-    // The trigger's side hears first.
-    bool aFirst = it->a->isTrigger || !it->b->isTrigger;
-    m.entries.emplace_back(aFirst ? it->a : it->b, aFirst ? it->b : it->a);
-  }
-  m.overlapping.swap(m.current);
-  // Handlers may disable or destroy colliders; each side is asked only while both are still here.
-  for (auto& [first, second] : m.entries) {
-    if (!first || !second || !first->registered() || !second->registered()) continue;
-    first->sendTriggerEnter(*second);
-    if (first && second && second->registered()) second->sendTriggerEnter(*first);
-  }
-  m.entries.clear();
+  m.triggerPairs.reportEntries();
 }
 
 // ---- layers and pairs -----------------------------------------------------------------------
@@ -627,17 +492,12 @@ std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& 
           hitNormal = n;
         }
       });
-  struct {
-    const PhysicsBody* hit;
-    float best;
-    btVector3 normal;
-  } walk{hitBody, best, hitNormal};
-  if (!walk.hit) return std::nullopt;
+  if (!hitBody) return std::nullopt;
   RaycastHit h;
-  h.distance = walk.best;
+  h.distance = best;
   h.point = origin + dir * h.distance;
-  h.normal = math::normalized(toVec(walk.normal));
-  h.collider = walk.hit->collider;
+  h.normal = math::normalized(toVec(hitNormal));
+  h.collider = hitBody->collider;
   return h;
 }
 
@@ -655,7 +515,7 @@ size_t PhysicsWorld::rayCastAll(std::vector<RaycastHit>& out, const Vec3& origin
     float length;
     Vec3 origin, unit;
     All(const Impl& i, const QueryFilter& q, std::vector<RaycastHit>& h, const Vec3& o, const Vec3& d, float len)
-        : RayWalk(toBt(o), toBt(d), len), m(i), f(q), hits(h), from(toBt(o)), dir(toBt(d)), length(len), origin(o),
+        : RayWalk(toBt(d), len), m(i), f(q), hits(h), from(toBt(o)), dir(toBt(d)), length(len), origin(o),
           unit(d) {}
     bool process(const btBroadphaseProxy* p) override {
       auto* obj = static_cast<const btCollisionObject*>(p->m_clientObject);

@@ -18,7 +18,10 @@
 //  - rayCastAll returns hits in the order Bullet's broadphase ray walk visits them, not by
 //    distance: depth first through its dynamic tree, then its fixed tree (every collider
 //    here lives in the dynamic one). The order is the same for the same world and ray.
-//  - ray tests against boxes, spheres and capsules are exact (our own); sweeps use Bullet's.
+//  - ray tests against boxes, spheres and capsules are exact (our own, RayShape); sweeps use Bullet's.
+//
+// Trigger entries: the overlaps of every trigger are found in the Physics phase and handed to
+// TriggerPairs, which reports the pairs that are new since the last frame.
 #include <cstdint>
 #include <memory>
 #include <optional>

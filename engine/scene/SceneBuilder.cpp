@@ -224,13 +224,30 @@ void SceneBuilder::include(const Doc& d, const Json& entry, Transform* parent) {
 }
 
 namespace {
-bool vec3(const Json& v, Vec3& out) {
-  if (!v.is_array() || v.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
+/// N finite numbers into out[0..N).
+template <int N, class V>
+bool numbers(const Json& v, V& out) {
+  if (!v.is_array() || v.size() != N) return false;
+  for (int i = 0; i < N; ++i) {
     const Json& e = v[static_cast<size_t>(i)];
     if (!e.is_number() || !(std::fabs(e.get<double>()) <= static_cast<double>(FLT_MAX))) return false;
     out[i] = e.get<float>();
   }
+  return true;
+}
+bool vec3(const Json& v, Vec3& out) { return numbers<3>(v, out); }
+/// Euler angles in degrees [x, y, z], or a quaternion [x, y, z, w] that is not zero.
+bool rotation(const Json& v, Quat& out) {
+  Vec3 e;
+  if (numbers<3>(v, e)) {
+    out = math::euler(e);
+    return true;
+  }
+  Vec4 q;
+  if (!numbers<4>(v, q)) return false;
+  const float len = glm::length(q);
+  if (!(len > 1e-6f) || !std::isfinite(len)) return false;
+  out = Quat(q.w / len, q.x / len, q.y / len, q.z / len);
   return true;
 }
 }  // namespace
@@ -255,11 +272,15 @@ void SceneBuilder::applyCommon(const Doc& d, const Json& entry, GameObject& go, 
     } else if (key == "active") {
       if (!v.is_boolean()) fail(d, &v, "active must be true or false");
       go.setActive(v.get<bool>());
-    } else if (key == "position" || key == "rotation" || key == "scale") {
+    } else if (key == "rotation") {
+      Quat q;
+      if (!rotation(v, q))
+        fail(d, &v, "rotation must be Euler angles [x, y, z] or a quaternion [x, y, z, w] (not zero), got " + shortJson(v));
+      go.transform().setLocalRotation(q);
+    } else if (key == "position" || key == "scale") {
       Vec3 x{0.f};
       if (!vec3(v, x)) fail(d, &v, key + " must be [x, y, z] numbers, got " + shortJson(v));
       if (key == "position") go.transform().setLocalPosition(x);
-      else if (key == "rotation") go.transform().setLocalEulerAngles(x);
       else go.transform().setLocalScale(x);
     } else if (isInstance ? key == "template" : (key == "components" || key == "children")) {
       // handled by the caller

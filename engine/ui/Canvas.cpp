@@ -19,6 +19,9 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
       .shared("screenSize", &Canvas::Shared::screenSize);
 }
 
+void Canvas::onEnable() { engine().sharedValues<Shared>().enabled.add(*this, listed_); }
+void Canvas::onDisable() { engine().sharedValues<Shared>().enabled.remove(*this, listed_); }
+
 bool Canvas::isRootCanvas() const {
   for (Transform* t = transform().parent(); t; t = t->parent())
     if (t->gameObject().getComponent<Canvas>()) return false;

@@ -4,6 +4,7 @@
 // referenceResolution.y units tall and as wide as the screen's aspect makes it.
 // In world space its rectangle is its own RectTransform's sizeDelta, placed by its Transform.
 #include "engine/camera/Camera.h"
+#include "engine/core/EnabledList.h"
 #include "engine/core/Engine.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Rect.h"
@@ -17,6 +18,7 @@ class Canvas : public Component {
  public:
   struct Shared {
     Vec2 screenSize{1280.f, 720.f};  ///< pixels; the host sets it when the window changes
+    EnabledList<Canvas> enabled;      ///< so the renderer finds canvases without walking the scene
   };
   KRV_SHARED(Canvas)
 
@@ -44,6 +46,13 @@ class Canvas : public Component {
   Rect rect(Vec2 screenPixels) const;
   /// The run's screen (Shared::screenSize), which the overloads without a screen lay out for.
   Vec2 screen() const;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  EnabledList<Canvas>::Slot listed_;
 };
 
 }  // namespace engine::ui

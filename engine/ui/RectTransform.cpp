@@ -41,11 +41,9 @@ Rect frameRect(const Frame& f, Vec2 screen) {
   return {};
 }
 
-Mat4 pivotToLowerLeft(const Rect& r) { return glm::translate(Mat4(1.f), Vec3(-r.x, -r.y, 0.f)); }
-
 Mat4 frameToCanvas(const Frame& f, Vec2 screen) {
   if (f.rect) return f.rect->toCanvas(screen);
-  if (f.canvas) return pivotToLowerLeft(f.canvas->rect(screen));
+  if (f.canvas) return RectTransform::canvasFrame(f.canvas->rect(screen));
   return Mat4(1.f);
 }
 
@@ -71,16 +69,24 @@ Rect RectTransform::rect() const { return rect(runScreen()); }
 
 Rect RectTransform::rect(Vec2 screen) const {
   if (const Canvas* c = ownRootCanvas(*this)) return c->rect(screen);
-  const Rect p = frameRect(parentFrame(gameObject()), screen);
+  return rectIn(frameRect(parentFrame(gameObject()), screen));
+}
+
+Rect RectTransform::rectIn(const Rect& p) const {
   const Vec2 size = (anchorMax - anchorMin) * p.size() + sizeDelta;
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
+
+Mat4 RectTransform::canvasFrame(const Rect& r) { return glm::translate(Mat4(1.f), Vec3(-r.x, -r.y, 0.f)); }
 
 Vec2 RectTransform::pivotInParent() const { return pivotInParent(runScreen()); }
 
 Vec2 RectTransform::pivotInParent(Vec2 screen) const {
   if (ownRootCanvas(*this)) return {0.f, 0.f};
-  const Rect p = frameRect(parentFrame(gameObject()), screen);
+  return pivotIn(frameRect(parentFrame(gameObject()), screen));
+}
+
+Vec2 RectTransform::pivotIn(const Rect& p) const {
   const Vec2 origin{p.x, p.y};
   const Vec2 aMin = origin + anchorMin * p.size();
   const Vec2 aMax = origin + anchorMax * p.size();
@@ -96,9 +102,9 @@ Rect RectTransform::rectInParent() const {
   return {at.x + own.x - p.x, at.y + own.y - p.y, own.width, own.height};
 }
 
-Mat4 RectTransform::localMatrix(Vec2 screen) const {
+Mat4 RectTransform::localMatrixIn(const Rect& parent) const {
   const Transform& t = transform();
-  return glm::translate(Mat4(1.f), Vec3(pivotInParent(screen), 0.f)) * glm::mat4_cast(t.localRotation()) *
+  return glm::translate(Mat4(1.f), Vec3(pivotIn(parent), 0.f)) * glm::mat4_cast(t.localRotation()) *
          glm::scale(Mat4(1.f), t.localScale());
 }
 
@@ -106,8 +112,9 @@ Mat4 RectTransform::toCanvas() const { return toCanvas(runScreen()); }
 
 Mat4 RectTransform::toCanvas(Vec2 screen) const {
   // The root canvas's own Transform places the canvas in the world; inside it the frame is flat.
-  if (const Canvas* c = ownRootCanvas(*this)) return pivotToLowerLeft(c->rect(screen));
-  return frameToCanvas(parentFrame(gameObject()), screen) * localMatrix(screen);
+  if (const Canvas* c = ownRootCanvas(*this)) return canvasFrame(c->rect(screen));
+  const Frame f = parentFrame(gameObject());
+  return frameToCanvas(f, screen) * localMatrixIn(frameRect(f, screen));
 }
 
 std::array<Vec3, 4> RectTransform::canvasCorners() const {

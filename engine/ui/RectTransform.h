@@ -57,6 +57,16 @@ class RectTransform : public Component {
   Mat4 toWorld() const;
   Mat4 toWorld(Vec2 screenPixels) const;
 
+  // The same layout a step at a time, for code that walks a canvas's tree itself and knows each
+  // parent's rectangle already (the renderer): the sums the queries above make, without their
+  // look-ups of the parent and the canvas.
+  /// This rectangle around its pivot, inside a parent whose rect() is `parent`.
+  Rect rectIn(const Rect& parent) const;
+  /// From this rectangle's pivot frame to its parent's, inside a parent whose rect() is `parent`.
+  Mat4 localMatrixIn(const Rect& parent) const;
+  /// From a canvas rectangle's pivot frame to the canvas's frame (origin at its lower-left corner).
+  static Mat4 canvasFrame(const Rect& canvasRect);
+
   /// Anchors from `min` to `max` with zero offsets: the rectangle fills that part of its parent.
   void stretch(Vec2 min = {0.f, 0.f}, Vec2 max = {1.f, 1.f});
   /// Size along x (0) or y (1) keeping the anchors: adjusts sizeDelta.
@@ -64,7 +74,7 @@ class RectTransform : public Component {
 
  private:
   Vec2 pivotInParent(Vec2 screenPixels) const;
-  Mat4 localMatrix(Vec2 screenPixels) const;
+  Vec2 pivotIn(const Rect& parent) const;
   Vec2 runScreen() const;
 };
 

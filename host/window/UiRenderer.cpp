@@ -103,6 +103,57 @@ struct UiRenderer::Impl {
   struct FontEntry {
     std::weak_ptr<engine::Font> font;
     std::unique_ptr<FontAtlas> atlas;  // null: the file did not read as a font
+    uint64_t serial = 0;               // tells atlases apart that one address held in turn
+  };
+  struct FontPick {
+    FontAtlas* atlas = nullptr;
+    uint64_t serial = 0;
+  };
+
+  // ---- what a root canvas draws, worked out when its tree changes ----
+  //
+  // The tree under a canvas is walked once and every component's kind noted; a frame then
+  // checks the tree's objects and components against what was noted (pointers and exact
+  // types, nothing dereferenced before it is found in the live tree) and draws from the notes.
+  // A change anywhere under the canvas (an object or component added, removed or moved)
+  // fails the check and the notes are made again.
+  enum class PartKind : uint8_t { Image, Text, MiniMap, Joystick, TouchButton, Animation };
+  struct Part {
+    PartKind kind;
+    engine::Component* component;
+    uint32_t text;  // a Text's entry in Plan::texts
+  };
+  struct Node {  // one object of the canvas's tree, depth first
+    engine::GameObject* go;
+    engine::ui::RectTransform* rt;  // null: it draws nothing itself, its children may
+    engine::ui::Button* button;
+    uint32_t end;                   // index past its subtree
+    uint32_t seen, components, children;  // into Plan::seen: its components, then its children
+    uint32_t parts, partCount;
+  };
+  struct Seen {
+    const void* object;
+    const std::type_info* type;  // of a component; null for a child object
+  };
+  /// A text's lines and size, kept while nothing they depend on changes (best fit lays a text
+  /// out several times to find its size).
+  struct TextLayout {
+    bool valid = false;
+    std::string text;
+    const FontAtlas* font = nullptr;
+    uint64_t fontSerial = 0;
+    int fontSize = 0, minSize = 0, maxSize = 0;
+    bool bestFit = false;
+    float boxW = 0, boxH = 0, k = 0;
+    bool world = false;
+    FontAtlas::Layout layout;
+  };
+  struct Plan {
+    engine::ui::Canvas* canvas = nullptr;  // compared, never followed, until found in the canvas list
+    std::vector<Node> nodes;
+    std::vector<Seen> seen;
+    std::vector<Part> parts;
+    std::vector<TextLayout> texts;
   };
 
   gl::TextureCache& textures;
@@ -111,8 +162,12 @@ struct UiRenderer::Impl {
   std::unique_ptr<FontAtlas> defaultFont;
   bool defaultFontTried = false;
   std::unordered_map<const engine::Font*, FontEntry> fonts;
+  uint64_t fontSerial = 1;  // the default font is 1
   FontAtlas::Layout layout;
-  std::vector<engine::ui::Canvas*> canvases;
+  std::vector<engine::ui::Canvas*> canvases;  // of the pass under way, in drawing order
+  std::vector<engine::ui::Canvas*> screenOrder, worldOrder;  // the last passes' orders, to sort from
+  std::vector<std::unique_ptr<Plan>> plans;
+  UiRenderer::Stats stats;
   std::string message;
   Vec2 framebuffer{0.f, 0.f};  // pixels of the last screen pass
   Mat4 viewProjection{1.f};    // of the world pass under way
@@ -122,16 +177,34 @@ struct UiRenderer::Impl {
   bool pulsing = false;  // some ancestor (or the element) pulses
 
   FontAtlas* fallbackFont();
-  FontAtlas* fontFor(const std::shared_ptr<engine::Font>& font);
+  FontPick fontFor(const std::shared_ptr<engine::Font>& font);
   void collectCanvases(engine::Engine& e, bool worldSpace);
-  void drawTree(engine::GameObject& go);
-  void drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint);
+  Plan& planFor(engine::ui::Canvas& canvas);
+  bool current(const Plan& p) const;
+  void build(Plan& p);
+  void note(Plan& p, engine::GameObject& go);
+  void dropPlans(engine::Engine& e);
+  /// A rectangle's layout inside its canvas: its rect around its pivot and its pivot frame's
+  /// map to the canvas's frame; handed down the tree as the parent of what comes next.
+  struct Frame {
+    Rect rect;
+    Mat4 toCanvas;
+  };
+  /// Where an element draws: its rect and its pivot frame's map to the pass (pixels or metres).
+  struct Placed {
+    Rect rect;
+    Mat4 toWorld;
+  };
+  void drawCanvas(engine::ui::Canvas& canvas);
+  uint32_t drawNode(Plan& p, uint32_t i, const Frame& parent);
+  Mat4 canvasToPass{1.f};  // of the canvas being drawn: its frame to the pass
+  void drawImage(engine::ui::Image& image, const Placed& at, Vec4 tint);
   void drawFilled(const engine::ui::Image& image, const Mat4& m, Rect r, Vec2 uv0, Vec2 uv1, Vec4 colour);
   void drawShine(const engine::Material& material, const Mat4& m, Rect r, float alpha);
-  void drawText(engine::ui::Text& text, engine::ui::RectTransform& rt);
-  void drawMiniMap(const kit::MiniMap& map, engine::ui::RectTransform& rt);
-  void drawJoystick(const engine::TouchJoystick& stick, engine::ui::RectTransform& rt);
-  void drawTouchButton(const engine::TouchButton& button, engine::ui::RectTransform& rt);
+  void drawText(engine::ui::Text& text, const Placed& at, TextLayout& cache);
+  void drawMiniMap(const kit::MiniMap& map, const Placed& at);
+  void drawJoystick(const engine::TouchJoystick& stick, const Placed& at);
+  void drawTouchButton(const engine::TouchButton& button, const Placed& at);
   void disc(const Mat4& m, Vec2 centre, float radius, float border, Vec4 colour);
   float pixelsPerUnit(const Mat4& m, const Rect& r) const;
   void drawMessage();
@@ -151,15 +224,15 @@ FontAtlas* UiRenderer::Impl::fallbackFont() {
   return defaultFont.get();
 }
 
-FontAtlas* UiRenderer::Impl::fontFor(const std::shared_ptr<engine::Font>& font) {
-  if (!font) return fallbackFont();
+UiRenderer::Impl::FontPick UiRenderer::Impl::fontFor(const std::shared_ptr<engine::Font>& font) {
+  if (!font) return {fallbackFont(), 1};
   auto it = fonts.find(font.get());
   if (it != fonts.end() && it->second.font.lock() != font) {
     fonts.erase(it);  // a new font at a freed one's address
     it = fonts.end();
   }
   if (it == fonts.end()) {
-    FontEntry entry{font, nullptr};
+    FontEntry entry{font, nullptr, ++fontSerial};
     try {
       entry.atlas = std::make_unique<FontAtlas>(font->bytes);
     } catch (const std::exception&) {
@@ -167,65 +240,191 @@ FontAtlas* UiRenderer::Impl::fontFor(const std::shared_ptr<engine::Font>& font) 
     }
     it = fonts.emplace(font.get(), std::move(entry)).first;
   }
-  return it->second.atlas ? it->second.atlas.get() : fallbackFont();
+  if (it->second.atlas) return {it->second.atlas.get(), it->second.serial};
+  return {fallbackFont(), 1};
 }
 
 void UiRenderer::Impl::collectCanvases(engine::Engine& e, bool worldSpace) {
-  canvases.clear();
-  for (engine::Component* c : e.componentsInOrder()) {
-    auto* canvas = dynamic_cast<engine::ui::Canvas*>(c);
-    if (!canvas || !canvas->enabled() || !canvas->gameObject().activeInHierarchy() || !canvas->isRootCanvas()) continue;
-    if ((canvas->renderMode == engine::ui::RenderMode::WorldSpace) != worldSpace) continue;
-    // Sort order, then scene order: insert after every canvas that does not sort above it
-    // (no temporary buffer, unlike stable_sort).
-    auto at = canvases.end();
-    while (at != canvases.begin() && (*(at - 1))->sortingOrder > canvas->sortingOrder) --at;
-    canvases.insert(at, canvas);
-  }
+  // The canvases that draw themselves come from Canvas's list of enabled ones, not from a walk
+  // of the scene. Drawn by sort order, then scene order; last pass's order is sorted from, so a
+  // steady frame compares each neighbour once.
+  const std::vector<engine::ui::Canvas*>& listed = e.sharedValues<engine::ui::Canvas::Shared>().enabled.items();
+  auto isListed = [&](const engine::ui::Canvas* c) { return std::find(listed.begin(), listed.end(), c) != listed.end(); };
+  auto qualifies = [&](const engine::ui::Canvas* c) {
+    return c->enabled() && c->gameObject().activeInHierarchy() &&
+           (c->renderMode == engine::ui::RenderMode::WorldSpace) == worldSpace && c->isRootCanvas();
+  };
+  std::vector<engine::ui::Canvas*>& order = worldSpace ? worldOrder : screenOrder;
+  size_t keep = 0;
+  for (engine::ui::Canvas* c : order)  // last pass's canvases may be gone: look before touching
+    if (isListed(c) && qualifies(c)) order[keep++] = c;
+  order.resize(keep);
+  for (engine::ui::Canvas* c : listed)
+    if (qualifies(c) && std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+  auto after = [](const engine::ui::Canvas* a, const engine::ui::Canvas* b) {
+    return a->sortingOrder != b->sortingOrder ? a->sortingOrder > b->sortingOrder
+                                              : b->transform().precedes(a->transform());
+  };
+  for (size_t i = 1; i < order.size(); ++i)
+    for (size_t j = i; j > 0 && after(order[j - 1], order[j]); --j) std::swap(order[j - 1], order[j]);
+  canvases.assign(order.begin(), order.end());
 }
 
-void UiRenderer::Impl::drawTree(engine::GameObject& go) {
-  if (!go.activeInHierarchy()) return;
+UiRenderer::Impl::Plan& UiRenderer::Impl::planFor(engine::ui::Canvas& canvas) {
+  for (auto& p : plans)
+    if (p->canvas == &canvas) {
+      if (!current(*p)) build(*p);
+      return *p;
+    }
+  plans.push_back(std::make_unique<Plan>());
+  Plan& p = *plans.back();
+  p.canvas = &canvas;
+  build(p);
+  return p;
+}
+
+bool UiRenderer::Impl::current(const Plan& p) const {
+  if (p.nodes.empty() || p.nodes[0].go != &p.canvas->gameObject()) return false;
+  // Depth first: a node's object was found among its parent's children before it is read.
+  for (const Node& n : p.nodes) {
+    const auto& comps = n.go->components();
+    const auto& kids = n.go->transform().children();
+    if (comps.size() != n.components || kids.size() != n.children) return false;
+    const Seen* seen = &p.seen[n.seen];
+    for (size_t i = 0; i < comps.size(); ++i)
+      if (comps[i].get() != seen[i].object || &typeid(*comps[i]) != seen[i].type) return false;
+    seen += comps.size();
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (&kids[i]->gameObject() != seen[i].object) return false;
+  }
+  return true;
+}
+
+void UiRenderer::Impl::build(Plan& p) {
+  ++stats.rebuilds;
+  p.nodes.clear();
+  p.seen.clear();
+  p.parts.clear();
+  p.texts.clear();
+  note(p, p.canvas->gameObject());
+}
+
+void UiRenderer::Impl::note(Plan& p, engine::GameObject& go) {
+  const uint32_t at = static_cast<uint32_t>(p.nodes.size());
+  Node n{&go, nullptr, nullptr, 0, static_cast<uint32_t>(p.seen.size()), 0, 0, static_cast<uint32_t>(p.parts.size()), 0};
+  for (const auto& c : go.components()) {
+    engine::Component* comp = c.get();
+    p.seen.push_back({comp, &typeid(*comp)});
+    auto part = [&](PartKind kind) { p.parts.push_back({kind, comp, 0}); };
+    if (auto* rt = dynamic_cast<engine::ui::RectTransform*>(comp); rt && !n.rt) n.rt = rt;
+    if (auto* b = dynamic_cast<engine::ui::Button*>(comp); b && !n.button) n.button = b;
+    if (dynamic_cast<engine::ui::Animation*>(comp)) part(PartKind::Animation);
+    if (dynamic_cast<engine::ui::Image*>(comp)) part(PartKind::Image);
+    else if (dynamic_cast<engine::ui::Text*>(comp)) {
+      part(PartKind::Text);
+      p.parts.back().text = static_cast<uint32_t>(p.texts.size());
+      p.texts.emplace_back();
+    } else if (dynamic_cast<kit::MiniMap*>(comp)) part(PartKind::MiniMap);
+    else if (dynamic_cast<engine::TouchJoystick*>(comp)) part(PartKind::Joystick);
+    else if (dynamic_cast<engine::TouchButton*>(comp)) part(PartKind::TouchButton);
+  }
+  n.components = static_cast<uint32_t>(go.components().size());
+  const auto& kids = go.transform().children();
+  for (engine::Transform* k : kids) p.seen.push_back({&k->gameObject(), nullptr});
+  n.children = static_cast<uint32_t>(kids.size());
+  n.partCount = static_cast<uint32_t>(p.parts.size()) - n.parts;
+  p.nodes.push_back(n);
+  for (engine::Transform* k : kids) note(p, k->gameObject());
+  p.nodes[at].end = static_cast<uint32_t>(p.nodes.size());
+}
+
+void UiRenderer::Impl::dropPlans(engine::Engine& e) {
+  // Between frames: the notes of canvases that are no longer there go (compared, never followed).
+  const auto& listed = e.sharedValues<engine::ui::Canvas::Shared>().enabled.items();
+  std::erase_if(plans, [&](const std::unique_ptr<Plan>& p) {
+    return std::find(listed.begin(), listed.end(), p->canvas) == listed.end();
+  });
+}
+
+void UiRenderer::Impl::drawCanvas(engine::ui::Canvas& canvas) {
+  ++stats.canvases;
+  Plan& p = planFor(canvas);
+  // The layout RectTransform's queries make, a step per object down the tree (they would look
+  // each parent and the canvas up again for every query).
+  const Vec2 screen = canvas.screen();
+  const Rect r = canvas.rect(screen);
+  if (canvas.renderMode == engine::ui::RenderMode::WorldSpace) {
+    canvasToPass = canvas.transform().localToWorld() * glm::translate(Mat4(1.f), Vec3(r.x, r.y, 0.f));
+  } else {
+    const float scale = canvas.scaleFactor(screen);
+    canvasToPass = glm::scale(Mat4(1.f), Vec3(scale, scale, 0.f));  // flat on the screen: depth is dropped
+  }
+  drawNode(p, 0, {r, engine::ui::RectTransform::canvasFrame(r)});
+}
+
+uint32_t UiRenderer::Impl::drawNode(Plan& p, uint32_t i, const Frame& parent) {
+  const Node& n = p.nodes[i];
+  if (!n.go->activeInHierarchy()) return n.end;
+  ++stats.objects;
   const Mat4 outerExtra = extra;
   const bool outerPulsing = pulsing;
-  if (auto* rt = go.getComponent<engine::ui::RectTransform>()) {
+  Frame own = parent;  // the canvas's own object lays itself out as the canvas
+  if (n.rt && i > 0) {
+    own.rect = n.rt->rectIn(parent.rect);
+    own.toCanvas = parent.toCanvas * n.rt->localMatrixIn(parent.rect);
+  }
+  const Placed at{own.rect, canvasToPass * own.toCanvas};
+  if (n.rt) {
     Vec4 tint{1.f};
-    if (auto* b = go.getComponent<engine::ui::Button>(); b && b->enabled()) {
+    if (const engine::ui::Button* b = n.button; b && b->enabled()) {
       if (!b->interactable) tint = kDisabledTint;
       else if (b->pressed) tint = kPressedTint;
     }
+    const Part* parts = p.parts.data() + n.parts;
     bool hasImage = false, pulse = false;
-    for (const auto& c : go.components()) {
-      if (auto* i = dynamic_cast<const engine::ui::Image*>(c.get()); i && i->enabled()) hasImage = true;
-      if (auto* a = dynamic_cast<const engine::ui::Animation*>(c.get()))
+    for (uint32_t k = 0; k < n.partCount; ++k) {
+      const Part& part = parts[k];
+      if (part.kind == PartKind::Image && part.component->enabled()) hasImage = true;
+      if (part.kind == PartKind::Animation) {
+        const auto* a = static_cast<const engine::ui::Animation*>(part.component);
         pulse = pulse || (a->mode == engine::ui::AnimationMode::Pulse && a->isPlaying());
+      }
     }
     if (pulse) {
       // An inviting pulse: up to a tenth bigger and back every 1.2 s of real time (menus pulse
       // while the game is paused), around the element's pivot, its children with it.
       const double phase = std::fmod(engine->time().real, kPulsePeriod) / kPulsePeriod;
       const float grow = 1.f + 0.05f * static_cast<float>(1.0 - std::cos(phase * 2.0 * 3.141592653589793));
-      const Vec3 pivot = Vec3(extra * rt->toWorld() * Vec4(0.f, 0.f, 0.f, 1.f));
+      const Vec3 pivot = Vec3(extra * at.toWorld * Vec4(0.f, 0.f, 0.f, 1.f));
       extra = glm::translate(Mat4(1.f), pivot) * glm::scale(Mat4(1.f), Vec3(grow)) * glm::translate(Mat4(1.f), -pivot) *
               extra;
       pulsing = true;
     }
-    for (const auto& c : go.components()) {
-      engine::Component* comp = c.get();
+    for (uint32_t k = 0; k < n.partCount; ++k) {
+      const Part& part = parts[k];
+      engine::Component* comp = part.component;
       if (!comp->enabled()) continue;
-      if (auto* image = dynamic_cast<engine::ui::Image*>(comp)) drawImage(*image, *rt, tint);
-      else if (auto* text = dynamic_cast<engine::ui::Text*>(comp)) drawText(*text, *rt);
-      else if (auto* map = dynamic_cast<kit::MiniMap*>(comp)) drawMiniMap(*map, *rt);
-      else if (auto* stick = dynamic_cast<engine::TouchJoystick*>(comp); stick && !hasImage) drawJoystick(*stick, *rt);
-      else if (auto* button = dynamic_cast<engine::TouchButton*>(comp); button && !hasImage) drawTouchButton(*button, *rt);
+      switch (part.kind) {
+        case PartKind::Image: drawImage(*static_cast<engine::ui::Image*>(comp), at, tint); break;
+        case PartKind::Text: drawText(*static_cast<engine::ui::Text*>(comp), at, p.texts[part.text]); break;
+        case PartKind::MiniMap: drawMiniMap(*static_cast<kit::MiniMap*>(comp), at); break;
+        case PartKind::Joystick:
+          if (!hasImage) drawJoystick(*static_cast<engine::TouchJoystick*>(comp), at);
+          break;
+        case PartKind::TouchButton:
+          if (!hasImage) drawTouchButton(*static_cast<engine::TouchButton*>(comp), at);
+          break;
+        case PartKind::Animation: break;
+      }
     }
   }
-  for (size_t i = 0; i < go.childCount(); ++i) drawTree(*go.childObject(i));
+  for (uint32_t j = i + 1; j < n.end;) j = drawNode(p, j, own);
   extra = outerExtra;
   pulsing = outerPulsing;
+  return n.end;
 }
 
-void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTransform& rt, Vec4 tint) {
+void UiRenderer::Impl::drawImage(engine::ui::Image& image, const Placed& at, Vec4 tint) {
   Vec4 colour = image.color * tint;
   std::shared_ptr<engine::Texture> texture;
   Vec2 uv0{0.f, 0.f}, uv1{1.f, 1.f};
@@ -250,7 +449,7 @@ void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTrans
     }
   }
   if (Painter::byte(colour.w) == 0) return;
-  Rect r = rt.rect();
+  Rect r = at.rect;
   if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height))) return;
   if (image.preserveAspect && aspect > 0.f && r.width != 0.f && r.height != 0.f) {
     // Fit inside the rectangle, centred, keeping the picture's shape.
@@ -261,8 +460,8 @@ void UiRenderer::Impl::drawImage(engine::ui::Image& image, engine::ui::RectTrans
          r.width < 0 ? -fw : fw, r.height < 0 ? -fh : fh};
   }
   painter.setTexture(texture ? textures.get(texture) : 0);
-  drawFilled(image, extra * rt.toWorld(), r, uv0, uv1, colour);
-  if (const engine::Material* m = image.material.get()) drawShine(*m, extra * rt.toWorld(), r, colour.w);
+  drawFilled(image, extra * at.toWorld, r, uv0, uv1, colour);
+  if (const engine::Material* m = image.material.get()) drawShine(*m, extra * at.toWorld, r, colour.w);
 }
 
 // A material whose "_Width" is above 0 carries a shine: a slanted band of light across the
@@ -370,12 +569,13 @@ float UiRenderer::Impl::pixelsPerUnit(const Mat4& m, const Rect& r) const {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransform& rt) {
+void UiRenderer::Impl::drawText(engine::ui::Text& text, const Placed& at, TextLayout& cache) {
   if (text.text.empty() || Painter::byte(text.color.w) == 0) return;
-  FontAtlas* font = fontFor(text.font);
+  const FontPick pick = fontFor(text.font);
+  FontAtlas* font = pick.atlas;
   if (!font) return;
-  const Rect r = rt.rect();
-  const Mat4 m = rt.toWorld();
+  const Rect r = at.rect;
+  const Mat4& m = at.toWorld;
   // Sized by the element's own placement: a pulse scales the baked text, it does not rebake it each frame.
   const float k = pixelsPerUnit(m, r);
   if (!(k > 1e-4f) || !std::isfinite(k)) return;
@@ -388,14 +588,35 @@ void UiRenderer::Impl::drawText(engine::ui::Text& text, engine::ui::RectTransfor
     const float step = std::exp2(std::round(std::log2(std::max(px, 1.f)) * 8.f) / 8.f);
     return static_cast<int>(std::lround(step));
   };
-  int size = std::clamp(text.fontSize, 1, 1000);
-  if (text.resizeTextForBestFit) {
-    // The biggest size between the two whose wrapped text fits the box without splitting a word.
-    const int lo = std::clamp(std::min(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
-    const int hi = std::clamp(std::max(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
-    size = font->bestFit(text.text, lo, hi, boxW, boxH, pixelsOf, layout);
+  // The lines depend on these alone; while they stay, last frame's layout is this frame's.
+  const bool same = cache.valid && cache.text == text.text && cache.font == font && cache.fontSerial == pick.serial &&
+                    cache.fontSize == text.fontSize && cache.bestFit == text.resizeTextForBestFit &&
+                    cache.minSize == text.resizeTextMinSize && cache.maxSize == text.resizeTextMaxSize &&
+                    cache.boxW == boxW && cache.boxH == boxH && cache.k == k && cache.world == world;
+  if (!same) {
+    ++stats.layouts;
+    int size = std::clamp(text.fontSize, 1, 1000);
+    if (text.resizeTextForBestFit) {
+      // The biggest size between the two whose wrapped text fits the box without splitting a word.
+      const int lo = std::clamp(std::min(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
+      const int hi = std::clamp(std::max(text.resizeTextMinSize, text.resizeTextMaxSize), 1, 1000);
+      size = font->bestFit(text.text, lo, hi, boxW, boxH, pixelsOf, cache.layout);
+    }
+    font->layout(text.text, pixelsOf(size), boxW, cache.layout);
+    cache.valid = true;
+    cache.text = text.text;
+    cache.font = font;
+    cache.fontSerial = pick.serial;
+    cache.fontSize = text.fontSize;
+    cache.bestFit = text.resizeTextForBestFit;
+    cache.minSize = text.resizeTextMinSize;
+    cache.maxSize = text.resizeTextMaxSize;
+    cache.boxW = boxW;
+    cache.boxH = boxH;
+    cache.k = k;
+    cache.world = world;
   }
-  font->layout(text.text, pixelsOf(size), boxW, layout);
+  const FontAtlas::Layout& layout = cache.layout;
   // Text pixels to the pass: from the rectangle's lower-left corner, one text pixel per screen pixel.
   const Mat4 placed = extra * m;
   Mat4 toPass = placed * glm::translate(Mat4(1.f), Vec3(r.min(), 0.f)) * glm::scale(Mat4(1.f), Vec3(1.f / k, 1.f / k, 1.f));
@@ -417,9 +638,9 @@ void UiRenderer::Impl::disc(const Mat4& m, Vec2 centre, float radius, float bord
   painter.roundedQuad(c, {2.f * radius, 2.f * radius}, radius, border, colour);
 }
 
-void UiRenderer::Impl::drawMiniMap(const kit::MiniMap& map, engine::ui::RectTransform& rt) {
-  const Rect r = rt.rect();
-  const Mat4 m = extra * rt.toWorld();
+void UiRenderer::Impl::drawMiniMap(const kit::MiniMap& map, const Placed& at) {
+  const Rect r = at.rect;
+  const Mat4 m = extra * at.toWorld;
   const Vec2 centre = r.center();
   auto emit = [&](Vertex* poly, int n) {
     n = clipToRect(poly, n, r);
@@ -505,11 +726,11 @@ void UiRenderer::Impl::drawMiniMap(const kit::MiniMap& map, engine::ui::RectTran
   }
 }
 
-void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, engine::ui::RectTransform& rt) {
-  const Rect r = rt.rect();
+void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, const Placed& at) {
+  const Rect r = at.rect;
   const float ring = 0.5f * std::min(std::fabs(r.width), std::fabs(r.height));
   if (!(ring > 0.f) || !std::isfinite(ring)) return;
-  const Mat4 m = extra * rt.toWorld();
+  const Mat4 m = extra * at.toWorld;
   const Vec2 c = r.center();
   const bool on = stick.engaged();
   disc(m, c, ring, 0.f, {1.f, 1.f, 1.f, on ? 0.16f : 0.1f});
@@ -523,11 +744,11 @@ void UiRenderer::Impl::drawJoystick(const engine::TouchJoystick& stick, engine::
   disc(m, c + stick.value() * reach, ring * 0.42f, 0.f, {1.f, 1.f, 1.f, on ? 0.75f : 0.5f});
 }
 
-void UiRenderer::Impl::drawTouchButton(const engine::TouchButton& button, engine::ui::RectTransform& rt) {
-  const Rect r = rt.rect();
+void UiRenderer::Impl::drawTouchButton(const engine::TouchButton& button, const Placed& at) {
+  const Rect r = at.rect;
   const float radius = 0.5f * std::min(std::fabs(r.width), std::fabs(r.height));
   if (!(radius > 0.f) || !std::isfinite(radius)) return;
-  const Mat4 m = extra * rt.toWorld();
+  const Mat4 m = extra * at.toWorld;
   const bool held = button.held();
   disc(m, r.center(), radius, 0.f, {1.f, 1.f, 1.f, held ? 0.42f : 0.22f});
   disc(m, r.center(), radius, std::max(2.f, radius * 0.07f), {1.f, 1.f, 1.f, held ? 0.8f : 0.5f});
@@ -567,13 +788,14 @@ void UiRenderer::drawWorldCanvases(engine::Engine& engine, const engine::Camera&
   (void)camera;  // every camera sees the world's canvases; the matrix is all that differs
   Impl& s = *impl_;
   s.engine = &engine;
+  s.stats = {};
   s.collectCanvases(engine, true);
   if (s.canvases.empty()) return;
   if (!usableSize(s.framebuffer)) s.framebuffer = engine.sharedValues<engine::ui::Canvas::Shared>().screenSize;
   s.world = true;
   s.viewProjection = viewProjection;
   s.painter.begin(viewProjection, true);
-  for (engine::ui::Canvas* c : s.canvases) s.drawTree(c->gameObject());
+  for (engine::ui::Canvas* c : s.canvases) s.drawCanvas(*c);
   s.painter.end();
   s.world = false;
 }
@@ -595,9 +817,11 @@ void UiRenderer::drawScreen(engine::Engine& engine, engine::Vec2 fb) {
     ++it;
   }
   if (s.defaultFont) s.defaultFont->trim();
+  s.dropPlans(engine);
+  s.stats = {};
   s.painter.begin(glm::ortho(0.f, fb.x, 0.f, fb.y, -1.f, 1.f), false);
   s.collectCanvases(engine, false);
-  for (engine::ui::Canvas* c : s.canvases) s.drawTree(c->gameObject());
+  for (engine::ui::Canvas* c : s.canvases) s.drawCanvas(*c);
   // The message tops the game's screens; a full-screen ad covers it too, or its close control would hide under it.
   const auto* net = engine.findService<engine::ads::AdNetwork>();
   const bool adShowing = net && net->showing();
@@ -606,6 +830,8 @@ void UiRenderer::drawScreen(engine::Engine& engine, engine::Vec2 fb) {
   if (!adShowing) s.drawMessage();
   s.painter.end();
 }
+
+const UiRenderer::Stats& UiRenderer::lastPassStats() const { return impl_->stats; }
 
 void UiRenderer::setMessage(std::string line) {
   // One line: the first line of what was given.

@@ -214,6 +214,90 @@ TEST_F(AnimatorTest, CurvesWithoutATargetAreLoggedAndTheRestPlays) {
     EXPECT_TRUE(logHas(std::string("error: animation inline clip on /Crate: curve ") + why)) << why;
 }
 
+// Bones: whole rotations turned along the shorter arc at a steady rate (slerp), whole vectors
+// moved together.
+TEST_F(AnimatorTest, RotationCurvesSlerpAlongTheShorterArcAndVectorCurvesMoveTogether) {
+  struct Case {
+    const char* what;
+    const char* keys;  // of a localRotation curve
+    const char* interpolation;
+    double seconds;
+    Vec3 euler;  // expected localEulerAngles
+  } cases[] = {
+      {"a quarter of the way at a steady rate", "[[0, [0, 0, 0, 1]], [1, [0, 0.70710678, 0, 0.70710678]]]", "linear", 0.25, {0, 22.5f, 0}},
+      {"half way", "[[0, [0, 0, 0, 1]], [1, [0, 0.70710678, 0, 0.70710678]]]", "linear", 0.5, {0, 45, 0}},
+      {"held after the last key", "[[0, [0, 0, 0, 1]], [1, [0, 0.70710678, 0, 0.70710678]]]", "linear", 1.5, {0, 90, 0}},
+      {"a key given with the other sign goes the short way", "[[0, [0, 0.08715574, 0, 0.9961947]], [1, [0, 0.08715574, 0, -0.9961947]]]",
+       "linear", 0.5, {0, 0, 0}},
+      {"stepping holds the key before", "[[0, [0, 0, 0, 1]], [1, [0, 0.70710678, 0, 0.70710678]]]", "step", 0.5, {0, 0, 0}},
+      {"three keys, in the second segment", "[[0, [0, 0, 0, 1]], [0.5, [0.70710678, 0, 0, 0.70710678]], [1, [0, 0, 0, 1]]]",
+       "linear", 0.75, {45, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* root = eng().createObject("Hero");
+    auto* bone = eng().createObject("Spine", &root->transform());
+    auto* a = root->addComponent<engine::Animator>();
+    a->setController(controller((std::string(R"({"layers": [{"states": [{"name": "Walk", "clip": {"length": 1, "curves": [
+        {"path": "Spine", "type": "Transform", "field": "localRotation", "interpolation": ")") + c.interpolation +
+                                 R"(", "keys": )" + c.keys + R"(},
+        {"path": "Spine", "type": "Transform", "field": "localPosition", "keys": [[0, [0, 1, 0]], [1, [2, 3, -4]]]}]}}]}]})")
+                                    .c_str()));
+    seconds(c.seconds);
+    EXPECT_LT(engine::math::angle(bone->transform().localRotation(), engine::math::euler(c.euler)), 0.01f)
+        << bone->transform().localEulerAngles().x << " " << bone->transform().localEulerAngles().y;
+    const float u = static_cast<float>(std::min(c.seconds, 1.0));
+    EXPECT_LT(glm::length(bone->transform().localPosition() - Vec3(2 * u, 1 + 2 * u, -4 * u)), 1e-4f);
+    eng().destroy(root);
+    frames(1);
+  }
+}
+
+TEST_F(AnimatorTest, CurvesThatDoNotFitTheirFieldAreLoggedAndLeftOut) {
+  auto* go = eng().createObject("Crate");
+  auto* p = go->addComponent<AnimProbe>();
+  auto* a = go->addComponent<engine::Animator>();
+  a->setController(controller(R"({"layers": [{"states": [{"name": "S", "clip": {"curves": [
+      {"type": "Transform", "field": "localRotation", "axis": "y", "keys": [[0, 90]]},
+      {"type": "Transform", "field": "localRotation", "keys": [[0, [0, 90, 0]]]},
+      {"type": "Transform", "field": "localRotation", "keys": [[0, [0, 0, 0, 1]], [1, [0, 0, 0, 0]]]},
+      {"type": "AnimProbe", "field": "angles", "keys": [[0, [1, 2]]]},
+      {"type": "AnimProbe", "field": "weight", "keys": [[0, [1, 2]]]},
+      {"type": "AnimProbe", "field": "angles", "keys": [[0, [1, 2, 3]]]}]}}]}]})"));
+  frames(2);
+  EXPECT_EQ(p->angles, Vec3(1, 2, 3)) << "the curve that fits plays";
+  EXPECT_EQ(go->transform().localRotation(), engine::math::identity());
+  for (const char* why : {"Transform.localRotation drives a rotation: its keys must be whole rotations [x, y, z, w]",
+                          "Transform.localRotation has a rotation key that is zero",
+                          "AnimProbe.angles has keys of 2 numbers but the field takes 3",
+                          "AnimProbe.weight has keys of 2 numbers but the field takes 1"})
+    EXPECT_TRUE(logHas(std::string("error: animation inline clip on /Crate: curve ") + why)) << why;
+}
+
+// A value the field cannot hold (a whole number beyond its range, a vector beyond float) stops
+// the clip driving that field, and only that one.
+TEST_F(AnimatorTest, AValueTheFieldCannotHoldStopsDrivingItAlone) {
+  auto* go = eng().createObject("Gauge");
+  auto* p = go->addComponent<AnimProbe>();
+  auto* a = go->addComponent<engine::Animator>();
+  a->setController(controller(R"({"layers": [{"states": [{"name": "S", "loop": true, "clip": {"length": 1, "curves": [
+      {"type": "AnimProbe", "field": "frame", "keys": [[0, 1], [0.5, 1], [1, 9e9]]},
+      {"type": "AnimProbe", "field": "angles", "axis": "x", "keys": [[0, 1], [0.5, 1], [1, 3e38]]},
+      {"type": "AnimProbe", "field": "angles", "axis": "y", "keys": [[0, -3e38], [0.5, -3e38], [1, 3e38]]},
+      {"type": "AnimProbe", "field": "weight", "keys": [[0, 0], [1, 1]]}]}}]}]})"));
+  seconds(0.25);
+  EXPECT_EQ(p->frame, 1);
+  seconds(0.5);  // 0.75 s: the whole number is past an int; y's difference is past a float
+  const int heldFrame = p->frame;
+  EXPECT_GT(heldFrame, 1) << "driven while it fitted";
+  EXPECT_NEAR(p->weight, 0.75f, 1e-3);
+  const Vec3 held = p->angles;
+  seconds(0.5);  // round the loop to 0.25 s, where every value would fit again
+  EXPECT_EQ(p->frame, heldFrame) << "no longer driven";
+  EXPECT_EQ(p->angles, held) << "no longer driven";
+  EXPECT_NEAR(p->weight, 0.25f, 1e-3) << "the others play on";
+}
+
 TEST_F(AnimatorTest, UnknownParameterReadsZeroAndIsLoggedOnce) {
   engine::Animator& a = make(kLocomotion);
   a.setInteger("Mood", 3);
@@ -291,6 +375,14 @@ TEST(AnimatorControllerParse, BadDataIsRefusedWithTheReason) {
        "axis must be x, y, z or w"},
       {R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"type": "T", "field": "f", "interpolation": "cubic", "keys": [[0, 1]]}]}}]}]})",
        "interpolation must be linear or step"},
+      {R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"type": "T", "field": "f", "keys": [[0, 1], [1, [1, 2]]]}]}}]}]})",
+       "every key of a curve has the same number of values"},
+      {R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"type": "T", "field": "f", "axis": "x", "keys": [[0, [1, 2, 3]]]}]}}]}]})",
+       "a curve with an axis drives one number"},
+      {R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"type": "T", "field": "f", "keys": [[0, [1, 2, 3, 4, 5]]]}]}}]}]})",
+       "a value is a number or a list of 2 to 4 numbers"},
+      {R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"type": "T", "field": "f", "keys": [[0, [1, "x"]]]}]}}]}]})",
+       "value must be a number"},
   };
   for (const Case& c : cases) {
     try {

@@ -38,7 +38,9 @@ TEST_F(SteadyFrameTest, AnimationFramesAllocateNothing) {
           {"type": "SteadyProbe", "field": "weight", "keys": [[0, 0], [1, 1]]},
           {"type": "SteadyProbe", "field": "step", "interpolation": "step", "keys": [[0, 0], [0.5, 3]]},
           {"type": "SteadyProbe", "field": "flag", "keys": [[0, 0], [0.5, 1]]},
-          {"type": "Transform", "field": "localPosition", "axis": "x", "keys": [[0, 0], [1, 2]]}]}},
+          {"type": "Transform", "field": "localPosition", "axis": "x", "keys": [[0, 0], [1, 2]]},
+          {"type": "Transform", "field": "localScale", "keys": [[0, [1, 1, 1]], [1, [2, 1, 2]]]},
+          {"type": "Transform", "field": "localRotation", "keys": [[0, [0, 0, 0, 1]], [1, [0, 0.7071, 0, 0.7071]]]}]}},
         {"name": "B", "length": 0.1}],
       "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "Fire"}]},
                       {"from": "B", "to": "A", "exitTime": 1}]}]})"), "test", nullptr));

@@ -338,7 +338,9 @@ TEST_F(InputTest, EverySceneStartsWithThePointerFree) {
   in().setPointerCaptured(true);
   frames(2);
   EXPECT_TRUE(in().pointerCaptured()) << "held from frame to frame";
-  eng().loadScene("KRV_MainMenu");
+  // Any scene will do, an empty one included: the engine's tests load no game content.
+  eng().setSceneLoader([](engine::Engine&, const engine::SceneRequest&) {});
+  eng().loadScene("Next");
   frames(1);
   EXPECT_FALSE(in().pointerCaptured());
 }

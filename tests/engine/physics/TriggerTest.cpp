@@ -169,3 +169,24 @@ TEST_F(Triggers, MoverWalkingIntoATriggerEntersItAndIsNotBlocked) {
   EXPECT_NEAR(player->transform().position().z, 6.f, 0.05f);
   EXPECT_EQ(entries(), (Strings{"zone<-Player"}));
 }
+
+// Ids key ignored pairs and order the entries of one frame; they are the run's own, so a second
+// run in the same process numbers the same scene the same way.
+TEST(ColliderIds, EveryRunNumbersItsCollidersFromOneAsTheyArePutOnTheirObjects) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    engine::EngineConfig cfg;
+    cfg.echoLog = false;
+    engine::Engine e(std::move(cfg));
+    auto* later = e.createObject("Later");
+    later->setActive(false);
+    auto* lc = later->addComponent<engine::SphereCollider>();
+    auto* a = e.createObject("A")->addComponent<engine::BoxCollider>();
+    auto* copy = e.instantiate(a->gameObject())->getComponent<engine::BoxCollider>();
+    later->setActive(true);
+    EXPECT_EQ(lc->id(), 1u) << "numbered when added, not when it joins the world";
+    EXPECT_EQ(a->id(), 2u);
+    EXPECT_EQ(copy->id(), 3u);
+    for (int i = 0; i < 5 * (run + 1); ++i) e.createObject("More")->addComponent<engine::BoxCollider>();
+  }
+}

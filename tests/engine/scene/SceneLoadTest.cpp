@@ -52,8 +52,9 @@ TEST_F(SceneLoad, NestedObjectsFieldsAndReferencesForwardsBackwardsAndRelative) 
          {"name": "Hand", "components": [
            {"type": "SceneTag"},
            {"type": "SceneProbe", "enabled": false, "fields": {"label": "hand", "peer": {"ref": "../.."}}}]}]}]},
-    {"name": "Late", "components": [{"type": "SceneProbe", "fields": {"label": "late", "peer": {"ref": "/World"},
-                                                                      "target": {"ref": "."}}}]}]})");
+    {"name": "Late", "rotation": [0, 0.38268343, 0, 0.92387953],
+     "components": [{"type": "SceneProbe", "fields": {"label": "late", "peer": {"ref": "/World"},
+                                                      "target": {"ref": "."}, "turn": [0.70710678, 0, 0, 0.70710678]}}]}]})");
   load("Main");
   EXPECT_EQ(eng().sceneName(), "Main");
   EXPECT_EQ(eng().sceneBuildIndex(), 1);
@@ -90,6 +91,9 @@ TEST_F(SceneLoad, NestedObjectsFieldsAndReferencesForwardsBackwardsAndRelative) 
   EXPECT_FALSE(h->enabled());
   EXPECT_EQ(h->peer.get(), w) << "a component reference takes the first component of that type";
   EXPECT_EQ(probe("/Late")->target.get(), late);
+  // Rotations may be quaternions [x, y, z, w] as well as Euler angles.
+  expectVec(late->transform().localEulerAngles(), 0, 45, 0);
+  expectVec(engine::math::eulerAngles(probe("/Late")->turn), 90, 0, 0);
   // Every field was assigned before the first hook: World's awake already sees Late's label.
   EXPECT_EQ(sceneTrace(), (Strings{"world.awake peer=late", "late.awake peer=world"}));
 }

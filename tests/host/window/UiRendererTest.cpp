@@ -386,6 +386,52 @@ TEST_F(UiRendererTest, InactiveObjectsDisabledImagesAndTheCanvasOrderDecideWhatS
   EXPECT_TRUE(near(at(320, 180), {0, 255, 0, 255})) << "equal orders: the later canvas on top";
 }
 
+// A frame goes through the canvases' own objects however big the scene, lays out no text that
+// did not change, and looks at a canvas's tree afresh only when something under it changed.
+TEST_F(UiRendererTest, AFrameVisitsOnlyTheUiAndLooksAgainOnlyAtWhatChanged) {
+  GameObject* props = eng().createObject("Props");
+  for (int i = 0; i < 3000; ++i) eng().createObject("Prop", &props->transform())->addComponent<engine::ui::Animation>();
+  Image* a = image("A", {-200.f, 0.f}, {100.f, 100.f}, {1.f, 0.f, 0.f, 1.f});
+  Text* label = element("Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 100.f}, {300.f, 60.f})->gameObject().addComponent<Text>();
+  label->text = "Score 100";
+  label->resizeTextForBestFit = true;
+  RectTransform* panel = element("Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {200.f, 0.f}, {100.f, 100.f});
+  image("Inside", {0.f, 0.f}, {50.f, 50.f}, {0.f, 1.f, 0.f, 1.f}, &panel->gameObject());
+  struct Expect {
+    size_t objects, rebuilds, layouts;
+  };
+  auto pass = [&](const char* after, Expect want) {
+    SCOPED_TRACE(after);
+    draw();
+    const UiRenderer::Stats& s = ui_->lastPassStats();
+    EXPECT_EQ(s.canvases, 1u);
+    EXPECT_EQ(s.objects, want.objects);
+    EXPECT_EQ(s.rebuilds, want.rebuilds);
+    EXPECT_EQ(s.layouts, want.layouts);
+  };
+  pass("the first frame", {5, 1, 1});  // the canvas, A, Label, Panel, Inside
+  pass("a steady frame", {5, 0, 0});
+  label->text = "Score 200";
+  pass("new words", {5, 0, 1});
+  panel->gameObject().setActive(false);
+  pass("a panel hidden", {3, 0, 0});
+  panel->gameObject().setActive(true);
+  element("Late", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, -100.f}, {10.f, 10.f});
+  pass("an element added", {6, 1, 1});
+  props->transform().child(0)->setParent(&a->transform(), false);
+  pass("an object moved into the UI", {7, 1, 1});
+  // The same object now draws a text where it drew an image: its kinds are noted afresh.
+  GameObject* holder = &a->gameObject();
+  eng().destroy(a);
+  frames(1);
+  Text* now = holder->addComponent<Text>();  // the Image is gone; its object stays
+  now->text = "X";
+  now->fontSize = 80;
+  now->color = {1.f, 1.f, 1.f, 1.f};
+  pass("an image replaced by a text", {7, 1, 2});
+  EXPECT_FALSE(near(at(120, 180), kRed)) << "no image any more";
+}
+
 TEST_F(UiRendererTest, ASpriteShowsItsOwnPartOfTheTextureTinted) {
   // Left half yellow, right half cyan; the sprite is the right half, tinted half green.
   std::vector<uint8_t> px;
