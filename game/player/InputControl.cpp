@@ -36,7 +36,7 @@ engine::Vec2 InputControl::radialDeadZone(engine::Vec2 v) const {
 
 void InputControl::Ray_cross() {
   // Runs before this frame's mapping, so the aim held is the last frame's.
-  if (!cam || !(settings_ ? settings_ : &Settings::of(engine()))->autoFire()) return;
+  if (!cam || (settings_ && !settings_->autoFire())) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
   if (zoomHold) return;
   auto found = engine::Physics::rayCast(engine(), ray.origin, ray.direction, engine::kMaxCastDistance, engine::kDefaultRaycastLayers);
