@@ -255,7 +255,10 @@ Json settingsPanel() {
       captionButton("Reset", at({0.5f, 1.f}, {225, -430}, {380, 64}), "RESET SETTINGS", kRed, {on("ResetSettings")}, 22),
       captionButton("Close", at({0.5f, 0.f}, {0, 50}, {240, 64}), "CLOSE", kPlay, {call(panel, "PanelSwitch", "Hide")}, 26),
   };
-  Json root = node("SettingsPanel", fillParent(), {image(kCurtain), component("PanelSwitch"), backKey("Box/Close")},
+  // Over a paused level the pause key closes it too, rather than resuming the game behind it.
+  Json back = backKey("Box/Close");
+  back["fields"]["inputs"] = Json::array({"Go Back", "Pause"});
+  Json root = node("SettingsPanel", fillParent(), {image(kCurtain), component("PanelSwitch"), std::move(back)},
                    {node("Box", at({0.5f, 0.5f}, {0, 0}, {900, 560}), {image(kPanel)}, std::move(box))}, false);
   root["components"].push_back(component("SettingsPanel", Json{{"music", pathRef("Box/Music")},
                                                                 {"effects", pathRef("Box/Effects")},
