@@ -59,6 +59,11 @@ void HudEditor::Open() {
       go->setActive(false);
       hidden_.push_back(go);
     }
+  // Driving hides the on-foot controls; they show while they are being placed.
+  if (HudLayout* l = layout.get(); l && !l->gameObject().activeSelf()) {
+    l->gameObject().setActive(true);
+    shownForEditing_ = &l->gameObject();
+  }
   gameObject().setActive(true);
   if (picked_.empty()) pick("FireButton");
   refresh();
@@ -69,6 +74,8 @@ void HudEditor::Close() {
   for (const auto& ref : hidden_)
     if (engine::GameObject* go = ref.get()) go->setActive(true);
   hidden_.clear();
+  if (engine::GameObject* go = shownForEditing_.get()) go->setActive(false);
+  shownForEditing_ = nullptr;
 }
 
 void HudEditor::onDisable() {

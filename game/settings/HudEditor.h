@@ -53,6 +53,7 @@ class HudEditor : public engine::Component, public engine::ui::Draggable {
   void follow(engine::Vec2 normalised, engine::Vec2 screenPixels, bool persist);
 
   std::vector<engine::Ref<engine::GameObject>> hidden_;
+  engine::Ref<engine::GameObject> shownForEditing_;  ///< the controls, when opening had to show them
   std::string picked_;
   int finger_ = -1;
   engine::Vec2 grab_{0.f};  // from the finger to the picked control's centre, canvas units

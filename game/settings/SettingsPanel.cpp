@@ -89,9 +89,12 @@ void SettingsPanel::Refresh() {
 }
 
 HudEditor* SettingsPanel::editor() const {
-  for (HudLayout* layout : engine().findObjectsOfType<HudLayout>())
-    if (engine::GameObject* go = layout->editor.get())
-      if (auto* e = go->getComponent<HudEditor>()) return e;
+  // The controls are hidden while the player drives, and the layout with them: look it up
+  // whether its object shows or not, so the HUD can be placed from the car too.
+  for (engine::Component* c : engine().componentsInOrder())
+    if (auto* layout = dynamic_cast<HudLayout*>(c))
+      if (engine::GameObject* go = layout->editor.get())
+        if (auto* e = go->getComponent<HudEditor>()) return e;
   return nullptr;
 }
 

@@ -27,7 +27,7 @@ class HudLayoutTest : public krv::test::FlowFixture {
     cfg.echoLog = false;
     cfg.store = std::move(store);
     engine_ = std::make_unique<engine::Engine>(std::move(cfg));
-    choose(1, 0);
+    choose(1, 1);  // a level started on foot, where the controls show
     eng().setSceneLoader([](engine::Engine& e, const engine::SceneRequest& r) { e.service<engine::scene::Scenes>().load(r); });
     eng().loadScene(krv::flow::kGamePlayScene);
     eng().loadPendingScene();
