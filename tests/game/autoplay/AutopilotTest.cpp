@@ -76,21 +76,25 @@ class AutopilotTest : public krv::test::EngineFixture {
 TEST_F(AutopilotTest, AnEnemyOffTheMapAndOutOfSightDrawsNoLook) {
   engine::GameObject* enemy = loadWithOneEnemy(150.f);
   ASSERT_NE(enemy, nullptr);
-  auto* damage = enemy->getComponent<kit::CharacterDamage>();
+  engine::Ref<kit::CharacterDamage> damage(enemy->getComponent<kit::CharacterDamage>());
+  const Vec3 at = enemy->transform().position();
   game::Autopilot pilot(eng());
   fly(pilot, 3.0);
-  EXPECT_GT(headingOff(enemy->transform().position()), 120.f);
+  ASSERT_NE(damage.get(), nullptr) << "he was killed";
+  EXPECT_GT(headingOff(damage->transform().position()), 120.f) << "he stood at " << at.x << ", " << at.z;
   EXPECT_EQ(damage->hitPoints, 100.f);
 }
 
 TEST_F(AutopilotTest, AnEnemyOnTheMapIsTurnedToAndFought) {
   engine::GameObject* enemy = loadWithOneEnemy(20.f);
   ASSERT_NE(enemy, nullptr);
-  auto* damage = enemy->getComponent<kit::CharacterDamage>();
+  // Killed, he is gone (his body takes his place), so he is held by a reference that knows it.
+  engine::Ref<kit::CharacterDamage> damage(enemy->getComponent<kit::CharacterDamage>());
   const float before = damage->hitPoints;
   game::Autopilot pilot(eng());
   fly(pilot, 4.0);
-  EXPECT_TRUE(damage->dead() || damage->hitPoints < before) << "hit points " << damage->hitPoints;
+  const kit::CharacterDamage* left = damage.get();
+  EXPECT_TRUE(!left || left->dead() || left->hitPoints < before) << "hit points " << left->hitPoints;
 }
 
 TEST_F(AutopilotTest, HurtUnderFireItGetsBehindTheWallBesideIt) {
