@@ -31,7 +31,9 @@ click 525 500; sleep 8.5; shot unlock_video          # UNLOCK BY VIDEO on Robber
 sleep 6; shot mode_unlocked
 click 295 400; sleep 8; shot interstitial            # SQUAD, its level panel after an ad
 click 1240 40; sleep 1; shot level_panel             # close the ad
-click 280 300; sleep 8; shot gameplay                # level 1
+click 280 300; sleep 8; shot gameplay                # level 1, the briefing typing
+click 810 435; sleep 1; shot briefing_started        # START
+click 1249 163; sleep 1; shot help_closed            # the help panel's X
 click 1200 112; sleep 1; shot pause_ad               # PAUSE, with its interstitial
 sleep 4; shot pause
 click 640 555; sleep 1; shot exit_panel              # EXIT

@@ -6,12 +6,15 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libglm-dev nlohmann-json3-dev libsqlite3-dev libbullet-dev librecast-dev libstb-dev libvorbis-dev
+  libglm-dev nlohmann-json3-dev libsqlite3-dev libbullet-dev librecast-dev libstb-dev libtinygltf-dev libvorbis-dev
   libsdl2-dev libopenal-dev libopenal1 libgl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-dev
 )
+# Content tools only (the game never needs them): krv-soundgen speaks its voice lines with
+# espeak-ng. KRV_CONTENT_TOOLS=1 tools/setup.sh installs them too.
+if [ "${KRV_CONTENT_TOOLS:-0}" = 1 ]; then PACKAGES+=(espeak-ng); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -17,6 +17,8 @@ class AnimationAssets {
   /// The controller at PATH under content/ (e.g. "anim/player.json"); empty when it cannot be
   /// used, with the reason in the log the first time it is asked for.
   std::shared_ptr<const AnimatorController> controller(const std::string& path);
+  /// A clip file, or a model's clip as "models/x.glb#walk": curves on the bone objects a
+  /// ModelSkeleton makes under the animated object (Transform's local position, rotation, scale).
   std::shared_ptr<const AnimationClip> clip(const std::string& path);
 
   /// As above, but throws AnimError with the reason.
@@ -30,6 +32,7 @@ class AnimationAssets {
     std::string error;
   };
   Json readJson(const std::string& path) const;
+  Json clipJson(const std::string& path) const;
 
   Engine& engine_;
   std::map<std::string, Entry<AnimatorController>, std::less<>> controllers_;

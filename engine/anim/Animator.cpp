@@ -142,12 +142,27 @@ void Animator::play(std::string_view state, int layer) {
                          std::to_string(layer));
     return;
   }
-  enter(layers_[static_cast<size_t>(layer)], s);
+  enter(layers_[static_cast<size_t>(layer)], s, 0.f);
 }
 
-void Animator::enter(Layer& layer, int state) {
+void Animator::enter(Layer& layer, int state, float fade) {
+  // A cross-fade starts from where the state being left stands now; a change during a fade
+  // drops the older state and fades from the one it was heading for.
+  layer.fromState = fade > 0.f ? layer.state : -1;
+  layer.fromTime = layer.time;
+  layer.fade = 0;
+  layer.fadeLength = fade;
   layer.state = state;
   layer.time = 0;
+}
+
+void Animator::applyState(size_t li, int state, double time, float weight) {
+  const AnimatorState& s = ctrl_->layers[li].states[static_cast<size_t>(state)];
+  ClipBinding& b = layers_[li].bindings[static_cast<size_t>(state)];
+  if (!b.bound()) return;
+  double phase = time / s.length;
+  phase = s.loop ? phase - std::floor(phase) : std::min(phase, 1.0);
+  b.apply(static_cast<float>(phase * b.clip()->length), weight);
 }
 
 bool Animator::holds(const AnimatorCondition& c) const {
@@ -171,8 +186,13 @@ void Animator::tick(double seconds) {
   for (size_t li = 0; li < layers_.size(); ++li) {
     Layer& l = layers_[li];
     const AnimatorLayer& def = ctrl_->layers[li];
-    if (l.state < 0) enter(l, def.defaultState);
+    if (l.state < 0) enter(l, def.defaultState, 0.f);
     l.time += seconds * def.states[static_cast<size_t>(l.state)].speed * speed;
+    if (l.fromState >= 0) {
+      l.fromTime += seconds * def.states[static_cast<size_t>(l.fromState)].speed * speed;
+      l.fade += seconds;
+      if (l.fade >= l.fadeLength) l.fromState = -1;
+    }
     // At most one transition per layer and frame, so a cycle of transitions cannot spin.
     for (const AnimatorTransition& t : def.transitions) {
       if (t.from >= 0 ? t.from != l.state : (t.to == l.state && !t.canTransitionToSelf)) continue;
@@ -182,15 +202,15 @@ void Animator::tick(double seconds) {
       if (!ok) continue;
       for (const AnimatorCondition& c : t.conditions)
         if (c.op == ConditionOp::Trigger) params_[static_cast<size_t>(c.param)] = {};
-      enter(l, t.to);
+      enter(l, t.to, t.duration);
       break;
     }
-    const AnimatorState& s = def.states[static_cast<size_t>(l.state)];
-    ClipBinding& b = l.bindings[static_cast<size_t>(l.state)];
-    if (b.bound()) {
-      double phase = l.time / s.length;
-      phase = s.loop ? phase - std::floor(phase) : std::min(phase, 1.0);
-      b.apply(static_cast<float>(phase * b.clip()->length));
+    if (l.fromState >= 0) {
+      // The state being left at full weight, the new one mixed over it by the share faded in.
+      applyState(li, l.fromState, l.fromTime, 1.f);
+      applyState(li, l.state, l.time, static_cast<float>(l.fade / l.fadeLength));
+    } else {
+      applyState(li, l.state, l.time, 1.f);
     }
   }
 }
@@ -199,7 +219,7 @@ void Animator::onEnable() {
   engine().service<AnimationSystem>().add(*this);
   // Coming back after being switched off starts the layers over, as a reopened panel replays.
   if (wasDisabled_ && ctrl_) {
-    for (size_t li = 0; li < layers_.size(); ++li) enter(layers_[li], ctrl_->layers[li].defaultState);
+    for (size_t li = 0; li < layers_.size(); ++li) enter(layers_[li], ctrl_->layers[li].defaultState, 0.f);
     for (size_t i = 0; i < params_.size(); ++i)
       if (ctrl_->parameters[i].type == ParamType::Trigger) params_[i] = {};
   }

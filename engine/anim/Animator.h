@@ -35,6 +35,7 @@ class Animator : public Component {
   void resetTrigger(std::string_view name);
 
   /// Name of the current state of `layer`; empty before the first update or without a controller.
+  /// During a cross-fade it is already the state faded to.
   const std::string& currentState(int layer = 0) const;
   /// Time in the current state over its length: wraps for a looping state, passes 1 and keeps
   /// growing for one that does not (its clip holds its last pose).
@@ -62,6 +63,9 @@ class Animator : public Component {
   struct Layer {
     int state = -1;
     double time = 0;  // seconds in the current state, not wrapped
+    int fromState = -1;   // the state being faded out of; -1 when no fade runs
+    double fromTime = 0;  // seconds in that state
+    double fade = 0, fadeLength = 0;  // seconds into the fade, and how long it lasts
     std::vector<ClipBinding> bindings;  // one per state of the layer
   };
 
@@ -69,7 +73,8 @@ class Animator : public Component {
   void reset();
   void bindAll();
   Param* param(std::string_view name);
-  void enter(Layer& layer, int state);
+  void enter(Layer& layer, int state, float fade);
+  void applyState(size_t layer, int state, double time, float weight);
   bool holds(const AnimatorCondition& c) const;
   double rawNormalized(size_t layer) const;
   void setTriggerOp(std::string name) { setTrigger(name); }

@@ -212,6 +212,8 @@ AnimatorController AnimatorController::parse(const Json& json, const std::string
       // Without either it would fire every frame and the layer could never rest.
       if (t.conditions.empty() && !t.hasExitTime) fail(tw, "a transition needs conditions or an exit time");
       t.canTransitionToSelf = flag(tj, "canTransitionToSelf", false, tw);
+      t.duration = number(tj, "duration", 0, tw);
+      if (!(t.duration >= 0) || !std::isfinite(t.duration)) fail(tw, "duration must be 0 seconds or more");
       (t.from < 0 ? anyState : fromState).push_back(std::move(t));
     }
     l.transitions = std::move(anyState);

@@ -8,11 +8,13 @@
 //                   {"name": "Shoot", "clip": {...inline clip...}, "length": 0.3, "speed": 1} ],
 //       "transitions": [
 //         {"from": "*", "to": "Shoot", "conditions": [{"param": "Fire"}]},
-//         {"from": "Shoot", "to": "Idle", "exitTime": 1},
+//         {"from": "Shoot", "to": "Idle", "exitTime": 1, "duration": 0.2},
 //         {"from": "Idle", "to": "Run", "conditions": [{"param": "Mode", "op": "equals", "value": 1}]} ] } ] }
 //
 // Condition ops: int equals / notEqual / greater / less; float greater / less; bool true / false;
 // a trigger needs no op and is consumed when its transition fires. "from": "*" is any state.
+// "duration" cross-fades the new state in over that many seconds (the state left keeps playing
+// under it); without it the change is a cut.
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +46,7 @@ struct AnimatorTransition {
   bool hasExitTime = false;
   float exitTime = 1;  ///< normalised time of the source state at which it may fire
   bool canTransitionToSelf = false;  ///< only for any-state transitions
+  float duration = 0;  ///< seconds the new state is cross-faded in over the old one; 0 cuts
 };
 
 struct AnimatorState {

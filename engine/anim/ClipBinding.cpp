@@ -89,6 +89,8 @@ void ClipBinding::bind(std::shared_ptr<const AnimationClip> clip, GameObject& ro
       target.component = component;
       target.field = field;
       target.slot = field->slot(component);
+      target.width = field->width;
+      target.rotation = field->kind == ValueKind::Quaternion;
       readNumbers(field->get(component), target.values, field->width);
       targets_.push_back(target);
     }
@@ -103,7 +105,8 @@ void ClipBinding::bind(std::shared_ptr<const AnimationClip> clip, GameObject& ro
   }
 }
 
-void ClipBinding::apply(float seconds) {
+void ClipBinding::apply(float seconds, float weight) {
+  if (!(weight > 0.f)) return;
   for (Target& t : targets_) {
     if (!t.slot.write) continue;
     if (!t.component) continue;  // the animated component was destroyed
@@ -121,9 +124,26 @@ void ClipBinding::apply(float seconds) {
         ch.curve->sample(seconds, t.values, ch.hint);
       }
     }
+    float mixed[4];
+    const float* out = t.values;
+    if (weight < 1.f) {
+      // Over what the field holds now (what a state faded out of wrote): a rotation along the
+      // shorter way, anything else in a straight line. A field that cannot be read switches
+      // half way.
+      if (!t.slot.read) {
+        if (weight < 0.5f) continue;
+      } else {
+        t.slot.read(t.slot.place, mixed);
+        float side = 1.f;
+        if (t.rotation && mixed[0] * t.values[0] + mixed[1] * t.values[1] + mixed[2] * t.values[2] + mixed[3] * t.values[3] < 0.f)
+          side = -1.f;
+        for (int i = 0; i < t.width; ++i) mixed[i] += (side * t.values[i] - mixed[i]) * weight;
+        out = mixed;  // a rotation is made whole again by the field's setter
+      }
+    }
     // A value the field refuses (out of its range, not finite): stop driving it rather than
     // fail the frame every time.
-    if (!t.slot.write(t.slot.place, t.values)) t.slot.write = nullptr;
+    if (!t.slot.write(t.slot.place, out)) t.slot.write = nullptr;
   }
 }
 

@@ -22,8 +22,9 @@ class ClipBinding {
  public:
   /// Resolves the clip's curves under `root`; curves whose target is missing are logged and left out.
   void bind(std::shared_ptr<const AnimationClip> clip, GameObject& root, Log& log);
-  /// Writes every bound field at clip time `seconds`. Allocates nothing.
-  void apply(float seconds);
+  /// Writes every bound field at clip time `seconds`. Below a `weight` of 1 each field moves
+  /// that share of the way from what it holds to the clip's value (a cross-fade). Allocates nothing.
+  void apply(float seconds, float weight = 1.f);
   bool bound() const { return clip_ != nullptr; }
   const AnimationClip* clip() const { return clip_.get(); }
 
@@ -42,6 +43,8 @@ class ClipBinding {
     // Vector components without a curve keep the value they had when the clip was bound.
     float values[4] = {0, 0, 0, 0};
     uint32_t firstChannel = 0, channelCount = 0;
+    int width = 1;          // numbers the field takes
+    bool rotation = false;  // a quaternion field
   };
 
   std::shared_ptr<const AnimationClip> clip_;

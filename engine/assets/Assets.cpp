@@ -7,6 +7,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
+#include "engine/assets/Model.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
@@ -19,6 +20,7 @@ Assets::Assets(Engine& engine) : engine_(engine) {
   addKind<Material>("material", &Material::load);
   addKind<AudioClip>("sound", &AudioClip::load);
   addKind<Font>("font", &Font::load);
+  addKind<Model>("model", &Model::load);
 }
 
 std::string Assets::kindName(const std::type_info& kind) const {

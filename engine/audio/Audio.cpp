@@ -27,6 +27,17 @@ void Audio::setVolume(float v) {
   volume_ = std::clamp(v, 0.f, 1.f);
 }
 
+float Audio::groupVolume(AudioGroup g) const {
+  const int i = static_cast<int>(g);
+  return i >= 0 && i < kAudioGroupCount ? groups_[i] : 1.f;
+}
+
+void Audio::setGroupVolume(AudioGroup g, float v) {
+  const int i = static_cast<int>(g);
+  if (i < 0 || i >= kAudioGroupCount || std::isnan(v)) return;
+  groups_[i] = std::clamp(v, 0.f, 1.f);
+}
+
 void Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
   if (!backend) return;
   for (AudioSource* s : sources_) {

@@ -21,6 +21,10 @@ class Audio : public System {
   /// Multiplies every voice, 0..1.
   float volume() const { return volume_; }
   void setVolume(float v);
+  /// Multiplies the voices of one group, 0..1. The mix starts with the music at 0.45 and the
+  /// interface at 0.8 of the effects and voices, so music sits under the game's sounds.
+  float groupVolume(AudioGroup g) const;
+  void setGroupVolume(AudioGroup g, float v);
 
   AudioBackend& backend() { return *backend_; }
   /// The default backend, or null when another one was installed.
@@ -44,6 +48,7 @@ class Audio : public System {
  private:
   Engine& engine_;
   float volume_ = 1.f;  // 0..1
+  float groups_[kAudioGroupCount] = {1.f, 0.45f, 0.8f, 1.f};
   std::unique_ptr<AudioBackend> backend_;
   SilentAudioBackend* silent_ = nullptr;
   VoiceId nextVoice_ = 1;

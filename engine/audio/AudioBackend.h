@@ -11,11 +11,16 @@ namespace engine::audio {
 
 using VoiceId = uint64_t;  ///< 0 is never a voice
 
+/// The mix group a source plays in: each has its own volume (Audio::groupVolume), so the
+/// music sits under the effects and voices. Scene files write the number.
+enum class AudioGroup { Effects = 0, Music = 1, Interface = 2, Voice = 3 };
+inline constexpr int kAudioGroupCount = 4;
+
 /// How a 3D sound fades with distance between minDistance and maxDistance.
 enum class RolloffMode { Logarithmic, Linear, Custom };
 
 struct VoiceParams {
-  float gain = 1.f;          ///< 0..1: source volume × one-shot scale × global volume (0 when muted)
+  float gain = 1.f;          ///< 0..1: source volume × one-shot scale × group volume × global volume (0 when muted)
   float pitch = 1.f;         ///< playback rate, 0..3
   Vec3 position{0.f};        ///< world metres
   float spatialBlend = 0.f;  ///< 0 plain stereo .. 1 fully positioned

@@ -24,6 +24,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
       .field("minDistance", &AudioSource::minDistance)
       .field("maxDistance", &AudioSource::maxDistance)
       .field("rolloffMode", &AudioSource::rolloffMode)
+      .field("group", &AudioSource::group)
       .property<double>("time", [](const AudioSource& s) { return s.time(); },
                         [](AudioSource& s, const double& v) { s.setTime(v); })
       .op("Play", &AudioSource::play)
@@ -40,7 +41,7 @@ float AudioSource::rate() const { return within(pitch, 0.f, 3.f, 1.f); }
 
 VoiceParams AudioSource::params(const Audio& audio, float scale, double at) const {
   VoiceParams p;
-  p.gain = mute ? 0.f : unit(volume) * unit(scale) * audio.volume();
+  p.gain = mute ? 0.f : unit(volume) * unit(scale) * audio.groupVolume(group) * audio.volume();
   p.pitch = rate();
   p.position = transform().position();
   p.spatialBlend = unit(spatialBlend);

@@ -29,6 +29,7 @@ class AudioSource : public Component {
   float minDistance = 1.f;    ///< metres
   float maxDistance = 500.f;  ///< metres
   RolloffMode rolloffMode = RolloffMode::Logarithmic;
+  AudioGroup group = AudioGroup::Effects;  ///< whose volume it follows: 0 effects, 1 music, 2 interface, 3 voice
 
   /// Plays `clip` from the start (again, if it was playing). A disabled or inactive source,
   /// or one without a clip, logs why and stays silent.

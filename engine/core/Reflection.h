@@ -73,6 +73,9 @@ struct FieldSlot {
   /// flag set above 0.5); false, leaving the field alone, when they do not fit it (not finite,
   /// out of range, a zero rotation).
   bool (*write)(void* place, const float* values) = nullptr;
+  /// The field's present value as those numbers (what a cross-fade mixes from); null when the
+  /// value cannot be read without side effects.
+  void (*read)(const void* place, float* values) = nullptr;
 };
 
 struct FieldInfo {
@@ -174,6 +177,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     detail::typeMismatch(j.is_number() ? "an integer in range" : "an integer", j);
   }
   static constexpr int width = 1;
+  static void toFloats(const T& v, float* f) { f[0] = static_cast<float>(v); }
   static bool fromFloats(T& v, const float* f) {
     // Rounded half away from zero; a value the type cannot hold is refused, never wrapped.
     if (!(std::fabs(f[0]) < 9.2e18f)) return false;
@@ -200,6 +204,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     v = j.get<T>();
   }
   static constexpr int width = 1;
+  static void toFloats(const T& v, float* f) { f[0] = static_cast<float>(v); }
   static bool fromFloats(T& v, const float* f) {
     if (!(std::fabs(f[0]) <= std::numeric_limits<float>::max())) return false;
     v = static_cast<T>(f[0]);
@@ -219,6 +224,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     v = static_cast<T>(j.get<int>());
   }
   static constexpr int width = 1;
+  static void toFloats(const T& v, float* f) { f[0] = static_cast<float>(static_cast<int>(v)); }
   static bool fromFloats(T& v, const float* f) {
     int i = 0;
     if (!FieldCodec<int>::fromFloats(i, f)) return false;
@@ -236,6 +242,7 @@ struct FieldCodec<bool> {
     v = j.get<bool>();
   }
   static constexpr int width = 1;
+  static void toFloats(const bool& v, float* f) { f[0] = v ? 1.f : 0.f; }
   static bool fromFloats(bool& v, const float* f) {
     v = f[0] > 0.5f;
     return true;
@@ -270,6 +277,10 @@ struct VecCodec {
     }
   }
   template <class V>
+  static void toFloats(const V& v, float* f) {
+    for (int i = 0; i < N; ++i) f[i] = v[i];
+  }
+  template <class V>
   static bool fromFloats(V& v, const float* f) {
     for (int i = 0; i < N; ++i)
       if (!(std::fabs(f[i]) <= std::numeric_limits<float>::max())) return false;
@@ -284,6 +295,7 @@ struct FieldCodec<Vec2> {
   static Json get(const Vec2& v) { return VecCodec<2>::get(v); }
   static void set(Vec2& v, const Json& j, FieldContext&) { VecCodec<2>::set(v, j); }
   static constexpr int width = 2;
+  static void toFloats(const Vec2& v, float* f) { VecCodec<2>::toFloats(v, f); }
   static bool fromFloats(Vec2& v, const float* f) { return VecCodec<2>::fromFloats(v, f); }
 };
 template <>
@@ -292,6 +304,7 @@ struct FieldCodec<Vec3> {
   static Json get(const Vec3& v) { return VecCodec<3>::get(v); }
   static void set(Vec3& v, const Json& j, FieldContext&) { VecCodec<3>::set(v, j); }
   static constexpr int width = 3;
+  static void toFloats(const Vec3& v, float* f) { VecCodec<3>::toFloats(v, f); }
   static bool fromFloats(Vec3& v, const float* f) { return VecCodec<3>::fromFloats(v, f); }
 };
 template <>
@@ -300,6 +313,7 @@ struct FieldCodec<Vec4> {
   static Json get(const Vec4& v) { return VecCodec<4>::get(v); }
   static void set(Vec4& v, const Json& j, FieldContext&) { VecCodec<4>::set(v, j); }
   static constexpr int width = 4;
+  static void toFloats(const Vec4& v, float* f) { VecCodec<4>::toFloats(v, f); }
   static bool fromFloats(Vec4& v, const float* f) { return VecCodec<4>::fromFloats(v, f); }
 };
 
@@ -325,6 +339,12 @@ struct FieldCodec<Quat> {
     q = Quat(v.w, v.x, v.y, v.z);
   }
   static constexpr int width = 4;
+  static void toFloats(const Quat& q, float* f) {
+    f[0] = q.x;
+    f[1] = q.y;
+    f[2] = q.z;
+    f[3] = q.w;
+  }
   static bool fromFloats(Quat& q, const float* f) {
     Vec4 v;
     if (!VecCodec<4>::fromFloats(v, f)) return false;
@@ -439,7 +459,8 @@ void fillField(FieldInfo& f, std::function<V*(Component*)> access) {
   if constexpr (requires(V& v, const float* in) { Codec::fromFloats(v, in); }) {
     f.width = Codec::width;
     f.slot = [access](Component* c) {
-      return FieldSlot{access(c), [](void* place, const float* in) { return Codec::fromFloats(*static_cast<V*>(place), in); }};
+      return FieldSlot{access(c), [](void* place, const float* in) { return Codec::fromFloats(*static_cast<V*>(place), in); },
+                       [](const void* place, float* out) { Codec::toFloats(*static_cast<const V*>(place), out); }};
     };
   }
 }
@@ -495,12 +516,18 @@ class TypeBuilder {
     if constexpr (std::is_default_constructible_v<Setter> && requires(V& v, const float* in) { FieldCodec<V>::fromFloats(v, in); }) {
       f.width = FieldCodec<V>::width;
       f.slot = [](Component* c) {
-        return FieldSlot{static_cast<void*>(c), [](void* place, const float* in) {
-                           V v{};
-                           if (!FieldCodec<V>::fromFloats(v, in)) return false;
-                           Setter{}(*static_cast<T*>(static_cast<Component*>(place)), v);
-                           return true;
-                         }};
+        FieldSlot slot{static_cast<void*>(c), [](void* place, const float* in) {
+                         V v{};
+                         if (!FieldCodec<V>::fromFloats(v, in)) return false;
+                         Setter{}(*static_cast<T*>(static_cast<Component*>(place)), v);
+                         return true;
+                       }};
+        if constexpr (std::is_default_constructible_v<Getter>)
+          slot.read = [](const void* place, float* out) {
+            const V v = Getter{}(*static_cast<const T*>(static_cast<const Component*>(place)));
+            FieldCodec<V>::toFloats(v, out);
+          };
+        return slot;
       };
     }
     info_.fields.push_back(std::move(f));

@@ -7,7 +7,18 @@ namespace engine {
 KRV_REGISTER(MeshRenderer, Component)
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
-  t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+  t.field("mesh", &MeshRenderer::mesh)
+      .field("material", &MeshRenderer::material)
+      .field("model", &MeshRenderer::model)
+      .field("materials", &MeshRenderer::materials)
+      .field("castShadows", &MeshRenderer::castShadows);
+}
+
+const Material* MeshRenderer::modelMaterial(int slot) const {
+  if (slot < 0) return nullptr;
+  const auto i = static_cast<size_t>(slot);
+  if (i < materials.size() && materials[i]) return materials[i].get();
+  return model && i < model->materials.size() ? model->materials[i].get() : nullptr;
 }
 
 void MeshRenderer::onEnable() {

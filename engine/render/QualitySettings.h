@@ -16,6 +16,9 @@ struct QualityLevel {
   bool shadows;        ///< the sun casts shadows
   int textureDetail;   ///< mip levels skipped when the 3D view samples textures: 0 full, 1 half, 2 quarter
   float renderScale;   ///< share of the window's width and height the 3D view is drawn at, 0.5..1 (the UI always full)
+  int shadowMapSize = 0;       ///< texels a side of the sun's shadow map (with shadows)
+  float shadowDistance = 0.f;  ///< metres from the camera that cast and receive shadows
+  int effectsPerSecond = 0;    ///< most shot impacts a second that throw particles (engine::Effects)
 };
 
 class QualitySettings {

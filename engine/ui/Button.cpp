@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/ClickSound.h"
 #include "engine/ui/TapTargets.h"
 
 namespace engine::ui {
@@ -33,6 +34,8 @@ bool Button::click() {
     bool& flag;
     ~Guard() { flag = false; }
   } guard{clicking_ = true};
+  // The click sounds first: a binding may hide the panel the button is on.
+  if (ClickSound* sound = ClickSound::above(gameObject())) sound->play();
   // A binding may edit this list (or another button's); run the list as it was when tapped.
   const std::vector<ButtonBinding> bindings = onClick;
   for (size_t i = 0; i < bindings.size(); ++i) run(bindings[i], i);

@@ -15,7 +15,8 @@ class Button : public Component {
   bool pressed = false;                ///< a pointer is held down on it (drawn pressed)
 
   /// What a tap does: when the object is active in the hierarchy and the button is enabled
-  /// and interactable, runs every binding in order; one that cannot be resolved is logged
+  /// and interactable, plays the click of the nearest ClickSound above it, then runs every
+  /// binding in order; one that cannot be resolved is logged
   /// and skipped. Returns whether the bindings ran.
   bool click();
 

@@ -43,6 +43,7 @@ void levelmanager::reflect(engine::TypeBuilder<levelmanager>& t) {
       .field("fpsbody", &levelmanager::fpsbody)
       .field("fpsmain", &levelmanager::fpsmain)
       .field("backgroundsound", &levelmanager::backgroundsound)
+      .field("modeMusic", &levelmanager::modeMusic)
       .field("TotalCash", &levelmanager::TotalCash)
       .field("CoinsImage", &levelmanager::CoinsImage)
       .field("Helping_Sprite", &levelmanager::Helping_Sprite)
@@ -126,6 +127,9 @@ void levelmanager::dressForMode(int mode) {
   if (!Player_Vehicle_Mat) flow::missing(*this, "Player_Vehicle_Mat");
   else if (at(*this, Player_Vehicle_Tex, d.livery, "Player_Vehicle_Tex"))
     Player_Vehicle_Mat->mainTexture = Player_Vehicle_Tex[static_cast<size_t>(d.livery)];
+  // Each mode has its own music; it starts when the level's character change starts it.
+  if (backgroundsound && !modeMusic.empty())
+    if (at(*this, modeMusic, mode - 1, "modeMusic")) backgroundsound->clip = modeMusic[static_cast<size_t>(mode - 1)];
   const engine::Ref<engine::GameObject>* envs[] = {&env1, &env2, &env3, &env4};
   const char* names[] = {"env1", "env2", "env3", "env4"};
   flow::setActive(*this, *envs[mode - 1], true, names[mode - 1]);

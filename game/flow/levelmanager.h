@@ -44,6 +44,7 @@ class levelmanager : public engine::Component {
   engine::Ref<engine::GameObject> cameran;
   engine::Ref<engine::GameObject> fpsbody, fpsmain;  ///< the on-foot set
   engine::Ref<engine::audio::AudioSource> backgroundsound;  ///< the level music
+  std::vector<std::shared_ptr<engine::AudioClip>> modeMusic;  ///< by mode 1..4: the clip the level music plays
   engine::Ref<engine::ui::Text> TotalCash;
   engine::Ref<engine::GameObject> CoinsImage;
   std::vector<std::shared_ptr<engine::Sprite>> Helping_Sprite;

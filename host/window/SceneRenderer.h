@@ -38,6 +38,8 @@ class SceneRenderer {
   /// draw calls it took: for tests and the frame statistics.
   int drawnLastFrame() const;
   int drawCallsLastFrame() const;
+  /// Draw calls of the shadow pass in the last render() (0 when the quality level has no shadows).
+  int shadowDrawCallsLastFrame() const;
 
  private:
   struct Impl;

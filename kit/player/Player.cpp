@@ -7,6 +7,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Effects.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/InputRecord.h"
 #include "kit/player/PlayerWalker.h"
@@ -68,6 +69,9 @@ void Player::ApplyDamage(float amount, engine::GameObject* attacker) {
   }
   if (dead) return;
   hitPoints -= amount;
+  // The view shakes with the hit: a tenth of the health bar is about a degree.
+  if (amount > 0.f && maxHitPoints > 0.f)
+    engine().service<engine::Effects>().shake(std::clamp(10.f * amount / maxHitPoints, 0.3f, 3.f), 0.25f);
   shared().onDamage.run(*this, amount, attacker);
   if (hitPoints <= 0.f) die();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "kit/Finite.h"
 #include "engine/physics/Physics.h"
@@ -58,6 +59,8 @@ void PlayerWalker::reflect(engine::TypeBuilder<PlayerWalker>& t) {
       .field("velocity", &PlayerWalker::velocity)
       .field("speed", &PlayerWalker::speed)
       .field("stepPhase", &PlayerWalker::stepPhase)
+      .field("footSteps", &PlayerWalker::footSteps)
+      .field("footStepVolume", &PlayerWalker::footStepVolume)
       .field("carryReleaseTime", &PlayerWalker::carryReleaseTime);
 }
 
@@ -253,7 +256,14 @@ void PlayerWalker::update() {
 
   speed = glm::length(engine::Vec2(moved.x, moved.z));
   moving = grounded && speed > kMovingSpeed;
-  if (moving && stepLength > 0.f) stepPhase = std::fmod(stepPhase + speed * dt / stepLength * kPi, 2.f * kPi);
+  if (moving && stepLength > 0.f) {
+    const float before = stepPhase;
+    stepPhase = std::fmod(stepPhase + speed * dt / stepLength * kPi, 2.f * kPi);
+    // A foot comes down at each half of the gait cycle.
+    if (!footSteps.empty() && std::floor(before / kPi) != std::floor(stepPhase / kPi))
+      if (auto* source = getComponent<engine::audio::AudioSource>())
+        if (const auto& clip = footSteps[nextStep_++ % footSteps.size()]) source->playOneShot(clip, footStepVolume);
+  }
   lean(c, dt);
 }
 

@@ -19,6 +19,7 @@
 // NPCs' hearing waits 2.5 s after) stays far in the past.
 #include <vector>
 
+#include "engine/assets/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/physics/CharacterMover.h"
 
@@ -55,6 +56,9 @@ class PlayerWalker : public engine::Component {
   float leanDistance = 0.6f;  ///< metres sideways at full lean
   float leanSpeed = 3.f;      ///< metres per second the lean object moves
   float stepLength = 0.8f;    ///< metres walked per step (the gait cycle of the bob)
+  /// Played in turn, one a step, through the AudioSource on the player object (none: silent).
+  std::vector<std::shared_ptr<engine::AudioClip>> footSteps;
+  float footStepVolume = 0.6f;
   // ---- parts of the player (found on the player object when empty) ----
   engine::Ref<engine::CharacterMover> bodyCapsule;  ///< the body capsule; NPCs aim by its height
   engine::Ref<engine::GameObject> leanObject;       ///< child that moves sideways when leaning
@@ -103,6 +107,7 @@ class PlayerWalker : public engine::Component {
   engine::Ref<InputRecord> input_;
   engine::Ref<class Player> player_;
   engine::Vec3 leanBase_{0.f};  // the lean object's local position when upright
+  size_t nextStep_ = 0;
   float airTop_ = 0.f;          // highest height of this stretch in the air, metres
   bool crouchWasHeld_ = false;
   bool proneWasHeld_ = false;

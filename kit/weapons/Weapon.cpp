@@ -6,6 +6,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Effects.h"
+#include "engine/render/MeshRenderer.h"
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/InputRecord.h"
@@ -137,6 +139,15 @@ void Weapon::onDisable() {
   if (worldModel) worldModel->setActive(false);
 }
 
+engine::Vec3 Weapon::muzzlePoint(bool firstPerson, const engine::Vec3& otherwise) const {
+  // In third person the shot leaves the gun the body holds, at its model's muzzle.
+  if (!firstPerson && worldModel)
+    if (const auto* r = worldModel->getComponent<engine::MeshRenderer>(); r && r->model)
+      if (const int m = r->model->findNode("Muzzle"); m >= 0)
+        return engine::Vec3(worldModel->transform().localToWorld() * r->model->nodes[static_cast<size_t>(m)].rest[3]);
+  return muzzleFlash ? muzzleFlash->transform().position() : otherwise;
+}
+
 bool Weapon::ready() const {
   return !reloading && static_cast<float>(engine().now()) + kTimeEps >= selectTime + std::max(0.f, readyTime);
 }
@@ -225,13 +236,24 @@ void Weapon::shoot(float now) {
   if (set->mouseLook) set->mouseLook->kick(recoil, recoil * 0.3f * (rnd.value() * 2.f - 1.f));
 
   auto hit = ShotRay::nearest(engine(), hits_, ray.origin, dir, range, set->hitMask, set->shooterTransform());
+  // The flash at the muzzle, the bullet's streak to what it hit (or to its range), and the strike.
+  engine::Effects& fx = engine().service<engine::Effects>();
+  const engine::Vec3 muzzle = muzzlePoint(set->firstPerson(), ray.origin);
+  fx.muzzleFlash(muzzle, dir);
+  fx.tracer(muzzle, hit ? hit->point : ray.origin + dir * range);
   if (!hit) return;
   BodyPart* part = nullptr;
   if (CharacterDamage* target = CharacterDamage::struck(hit->transform(), part)) {
+    fx.impact(hit->point, hit->normal, engine::Surface::Flesh, &hit->gameObject());
+    set->impactSound(true, hit->point);
     engine::GameObject* shooter = set->player ? &set->player->gameObject() : nullptr;
     target->applyDamage(damage, shooter, false, part);
     return;
   }
+  const bool flesh = hit->gameObject().compareTag("Flesh");
+  // The weapon set leaves its own bullet holes.
+  fx.impact(hit->point, hit->normal, flesh ? engine::Surface::Flesh : engine::Surface::Concrete, &hit->gameObject(), false);
+  set->impactSound(flesh, hit->point);
   set->markImpact(*hit);
 }
 

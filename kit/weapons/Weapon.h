@@ -122,6 +122,8 @@ class Weapon : public engine::Component {
   void strike();         // lands it
   void finishReload();
   void play(const std::shared_ptr<engine::AudioClip>& clip);
+  /// Where a shot leaves: the first-person flash point, or in third person the held gun's muzzle.
+  engine::Vec3 muzzlePoint(bool firstPerson, const engine::Vec3& otherwise) const;
   float currentSpread() const;
 
   float nextShotTime_ = -1e6f;  // game time the next shot may leave

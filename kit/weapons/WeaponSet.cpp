@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
+#include "kit/damage/DetachedSound.h"
 #include "kit/player/InputRecord.h"
 #include "kit/player/Player.h"
 #include "kit/player/PlayerWalker.h"
@@ -21,6 +22,8 @@ void WeaponSet::reflect(engine::TypeBuilder<WeaponSet>& t) {
       .field("impactMarks", &WeaponSet::impactMarks)
       .field("impactMarkSize", &WeaponSet::impactMarkSize)
       .field("impactMaterial", &WeaponSet::impactMaterial)
+      .field("fleshImpactSound", &WeaponSet::fleshImpactSound)
+      .field("hardImpactSound", &WeaponSet::hardImpactSound)
       .field("weapons", &WeaponSet::weapons)
       .field("currentWeapon", &WeaponSet::currentWeapon)
       .field("holstered", &WeaponSet::holstered)
@@ -78,6 +81,11 @@ void WeaponSet::makeMarks() {
     mark->setActive(false);
     marks_.emplace_back(mark);
   }
+}
+
+void WeaponSet::impactSound(bool flesh, const engine::Vec3& at) {
+  const std::shared_ptr<engine::AudioClip>& clip = flesh ? fleshImpactSound : hardImpactSound;
+  if (clip) DetachedSound::play(engine(), clip, at, "Impact Sound");
 }
 
 void WeaponSet::markImpact(const engine::RaycastHit& hit) {

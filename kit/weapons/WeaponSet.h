@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/assets/Material.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/physics/LayerMatrix.h"
@@ -44,6 +45,8 @@ class WeaponSet : public engine::Component {
   int impactMarks = 32;  ///< impact marks kept in the world at once (the oldest is reused)
   float impactMarkSize = 0.08f;  ///< metres
   std::shared_ptr<engine::Material> impactMaterial;  ///< how a mark looks; empty: plain
+  /// What a bullet sounds like where it strikes a body, and anything else; empty: silent.
+  std::shared_ptr<engine::AudioClip> fleshImpactSound, hardImpactSound;
 
   // ---- state ----
   std::vector<engine::Ref<Weapon>> weapons;  ///< every weapon, in child order (filled at start)
@@ -74,6 +77,8 @@ class WeaponSet : public engine::Component {
   const engine::Transform* shooterTransform() const;
   /// Puts an impact mark at a hit.
   void markImpact(const engine::RaycastHit& hit);
+  /// The strike's sound, heard from where it struck.
+  void impactSound(bool flesh, const engine::Vec3& at);
 
  protected:
   void start() override;

@@ -3,33 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/citygen/Rng.h"
+
 namespace citygen {
 
 namespace {
-
-/// splitmix64: tiny, well mixed, and identical everywhere (std distributions are not).
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : s_(seed) {}
-  uint64_t next() {
-    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  /// 0 <= x < 1 from 24 random bits, exact in float.
-  float unit() { return static_cast<float>(next() >> 40) * (1.f / 16777216.f); }
-  float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
-  size_t below(size_t n) { return static_cast<size_t>(next() % n); }
-
- private:
-  uint64_t s_;
-};
-
-template <class T>
-void shuffle(std::vector<T>& v, Rng& rng) {
-  for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[rng.below(i)]);
-}
 
 void check(bool ok, const std::string& what) {
   if (!ok) throw CityError("citygen: " + what);
@@ -101,7 +79,7 @@ CityBlock generate(uint64_t seed, const CityParams& p) {
 
   std::vector<size_t> order(lots.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  shuffle(order, rng);
+  rng.shuffle(order);
   for (int b = 0; b < buildings; ++b) {
     const Lot& l = lots[order[static_cast<size_t>(b)]];
     float w = maxFoot * rng.range(0.6f, 1.f), d = maxFoot * rng.range(0.6f, 1.f);
@@ -113,7 +91,7 @@ CityBlock generate(uint64_t seed, const CityParams& p) {
 
   std::vector<size_t> slots(lots.size() * 4);  // lot * 4 + side
   for (size_t i = 0; i < slots.size(); ++i) slots[i] = i;
-  shuffle(slots, rng);
+  rng.shuffle(slots);
   for (int wIdx = 0; wIdx < walls; ++wIdx) {
     size_t slot = slots[static_cast<size_t>(wIdx)];
     const Lot& l = lots[slot / 4];

@@ -1,9 +1,10 @@
 // The gun and vehicle catalogues (content/catalogue/guns.json, vehicles.json), read as
-// krv-menuart reads them to make the shop scenes, and the gun catalogue as the shooter kit reads
-// it for the guns in hand. The input is one file for guns and one for vehicles, split at the
+// krv-menuart reads them to make the shop scenes, and as the kit reads them for the guns in hand
+// and the vehicle driven. The input is one file for guns and one for vehicles, split at the
 // first NUL byte (without one, both files get the whole input).
 #include <cstring>
 
+#include "kit/vehicle/VehicleCatalogue.h"
 #include "kit/weapons/GunCatalogue.h"
 #include "tools/fuzz/FuzzSupport.h"
 #include "tools/menuart/MenuScenes.h"
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!guns.is_discarded()) {
     try {
       kit::GunCatalogue::parse(guns, kit::GunCatalogue::kFile);
+    } catch (const kit::CatalogueError&) {
+    }
+  }
+  const uint8_t* second = nul ? nul + 1 : data;
+  const engine::Json vehicles = engine::Json::parse(second, data + size, nullptr, /*allow_exceptions=*/false);
+  if (!vehicles.is_discarded()) {
+    try {
+      kit::VehicleCatalogue::parse(vehicles, kit::VehicleCatalogue::kFile);
     } catch (const kit::CatalogueError&) {
     }
   }

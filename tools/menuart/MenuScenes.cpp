@@ -10,6 +10,8 @@
 
 namespace menuart {
 
+using engine::Vec3;
+
 using namespace palette;
 
 namespace {
@@ -129,11 +131,22 @@ namespace {
 
 // Every menu shows the banner while it is up (the banner sits at the top centre, 50 units
 // tall: titles stay below it).
+// Every button of a menu clicks (the canvas's ClickSound).
 Json canvas(std::vector<Json> children) {
   return plain("Canvas",
                {component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}, {"matchWidthOrHeight", 1}}),
-                component("BannerAdz")},
+                component("BannerAdz"),
+                component("AudioSource", Json{{"playOnAwake", false}, {"group", 2}}),
+                component("ClickSound", Json{{"clip", asset("sounds/ui/click.ogg")}})},
                std::move(children));
+}
+
+// The menus' music loop, under the effects (the music group).
+Json music() {
+  return plain("Music", {component("AudioSource", Json{{"clip", asset("sounds/music/menu.ogg")},
+                                                       {"loop", true},
+                                                       {"playOnAwake", true},
+                                                       {"group", 1}})});
 }
 
 /// A button that plays a rewarded video through its own RewardedVideoAdz.
@@ -266,7 +279,7 @@ Json mainMenuScene() {
                                                   {"time", 5},
                                                   {"timeText", pathRef("/Canvas/TimePanel/Box/TimeText")},
                                                   {"timePanel", pathRef("/Canvas/TimePanel")}})});
-  return file({controller, plain("Graphics", {component("SystemCompatability")}),
+  return file({controller, plain("Graphics", {component("SystemCompatability")}), music(),
                canvas({background(), bg, timePanel, exitPanel, loadingCurtain("LoadingPanel", "LOADING...", kPlayWait)})});
 }
 
@@ -274,11 +287,74 @@ Json mainMenuScene() {
 
 const std::string kGunShop = "/GunSelection";
 
+// ---- the turning stand of the shops ----
+//
+// The shops show their guns and vehicles as turning models under /Stage, seen by the stage's
+// own camera; the canvas has no picture behind it there, so the models show through where the
+// old pictures were (0.5 of the screen's height is 0.91 m at the stand's 2.5 m through 40
+// degrees: 170 units left of the middle is 0.43 m).
+constexpr float kStandDistance = 2.5f;            // metres in front of the stage camera
+constexpr float kMetresPerUnit = 0.91f / 360.f;   // at that distance, per canvas unit of the 720-high reference
+const Vec2 kStandAt{-170.f, 40.f};                // canvas units from the middle, where the pictures were
+
+// A model of about `length` metres along its longest side, centred at `centre` (model space),
+// shown `fit` metres long on a stand turning slowly.
+Json standModel(const std::string& name, const std::string& model, float length, const Vec3& centre, float fit,
+                bool active, float degreesPerSecond) {
+  const float scale = fit / length;
+  Json m = plain("Model", {component("MeshRenderer", Json{{"model", asset(model)}})});
+  m["position"] = Json::array({-centre.x * scale, -centre.y * scale, -centre.z * scale});
+  m["scale"] = Json::array({scale, scale, scale});
+  Json stand = plain(name, {component("Turntable", Json{{"degreesPerSecond", degreesPerSecond}})}, {m});
+  if (!active) stand["active"] = false;
+  return stand;
+}
+
 Json gunModels(const Catalogue& c) {
   std::vector<Json> models;
-  for (size_t k = 0; k < c.guns.size(); ++k)
-    models.push_back(node("Gun" + std::to_string(k), fillParent(), {image(kWhite, gunPicture(k), false)}, {}, k == 0));
+  for (size_t k = 0; k < c.guns.size(); ++k) {
+    const std::string& shape = c.guns[k].shape;
+    // Length and middle of each shape's model (tools/modelgen): the grip is the origin.
+    const bool pistol = shape == "pistol";
+    const float length = pistol ? 0.26f : shape == "smg" ? 0.56f : shape == "sniper" ? 1.05f : shape == "lmg" ? 1.12f : 0.95f;
+    const Vec3 centre(0.f, 0.f, pistol ? 0.07f : shape == "smg" ? 0.03f : 0.2f);
+    models.push_back(standModel("Gun" + std::to_string(k), "models/weapons/gun_" + std::to_string(k) + ".glb", length,
+                                centre, pistol ? 0.55f : 0.95f, k == 0, 40.f));
+  }
   return file(std::move(models));
+}
+
+Json vehicleModels(const Catalogue& c) {
+  std::vector<Json> models;
+  for (size_t n = 0; n < c.vehicles.size(); ++n) {
+    const std::string& shape = c.vehicles[n].shape;
+    const bool twoWheels = shape == "scooter" || shape == "bike";
+    const float length = shape == "van" ? 5.f : shape == "scooter" ? 1.7f : shape == "bike" ? 2.1f : 4.4f;
+    const Vec3 centre(0.f, twoWheels ? 0.55f : 0.8f, 0.f);
+    models.push_back(standModel("Model" + std::to_string(n), "models/vehicles/vehicle_" + std::to_string(n) + ".glb", length,
+                                centre, 0.95f, n == 0, 30.f));
+  }
+  return file(std::move(models));
+}
+
+// The stage: its camera, light and backdrop, and the guns' and vehicles' stands (the vehicles
+// hidden until the vehicle panel shows).
+Json stage() {
+  Json camera = plain("Camera", {component("Camera", Json{{"fieldOfView", 40}, {"nearClipPlane", 0.1}, {"farClipPlane", 50}})});
+  camera["tag"] = "MainCamera";
+  Json sun = plain("Sun", {component("Light", Json{{"intensity", 0.9}})});
+  sun["rotation"] = Json::array({35, -30, 0});
+  Json look = plain("Look", {component("RenderSettings", Json{{"backgroundColor", Json::array({kNight.x, kNight.y, kNight.z, 1})},
+                                                              {"ambientColor", Json::array({0.5, 0.52, 0.58, 1})}})});
+  const Json at = Json::array({kStandAt.x * kMetresPerUnit, kStandAt.y * kMetresPerUnit, kStandDistance});
+  Json guns = plain("Guns", {component("PanelSwitch")}, {include("scenes/menus/gun_models.json")});
+  guns["position"] = at;
+  guns["rotation"] = Json::array({12, 0, 0});
+  Json vehicles = plain("Vehicles", {component("PanelSwitch")}, {include("scenes/menus/vehicle_models.json")});
+  vehicles["position"] = at;
+  vehicles["rotation"] = Json::array({15, 0, 0});
+  vehicles["active"] = false;
+  return plain("Stage", {}, {camera, sun, look, guns, vehicles});
 }
 
 Json gunStats(const Catalogue& c) {
@@ -299,12 +375,11 @@ Json gunStats(const Catalogue& c) {
 Json vehicleShop(const Catalogue& c) {
   const std::string panel = "/Canvas/VehiclePanel";
   auto onShop = [&](const char* op) { return call(panel, "Cycle_Selection", op); };
-  std::vector<Json> models, stats, names;
+  std::vector<Json> stats, names;
   Json carsModel = Json::array(), prices = Json::array(), statsList = Json::array(), nameList = Json::array();
   for (size_t n = 0; n < c.vehicles.size(); ++n) {
     const Vehicle& v = c.vehicles[n];
     const std::string i = std::to_string(n);
-    models.push_back(node("Model" + i, fillParent(), {image(kWhite, vehiclePicture(n), false)}, {}, n == 0));
     stats.push_back(node("Stats" + i, fillParent(), {image(kPanel, {}, false)},
                          {label("Heading", at({0.5f, 1.f}, {0, -30}, {320, 40}), "STATS", 24, kGold),
                           statRow("Top speed", -80, std::to_string(v.speed) + " km/h", v.speed / 250.f > 1 ? 1.f : v.speed / 250.f),
@@ -313,7 +388,7 @@ Json vehicleShop(const Catalogue& c) {
                          n == 0));
     names.push_back(label("Name" + i, fillParent(), v.name, 36, kWhite));
     if (n != 0) names.back()["active"] = false;
-    carsModel.push_back(pathRef(panel + "/Showroom/Model" + i));
+    carsModel.push_back(pathRef("/Stage/Vehicles/Model" + i));
     prices.push_back(v.price);
     statsList.push_back(pathRef(panel + "/Stats/Stats" + i));
     nameList.push_back(pathRef(panel + "/NamePlate/Name" + i));
@@ -334,17 +409,16 @@ Json vehicleShop(const Catalogue& c) {
                                                 {"ownedBadge", pathRef(panel + "/Owned")}});
   // The back key goes back to the gun shop's tab, as GUN SHOP does.
   Json vehiclePanel = node(
-      "VehiclePanel", fillParent(), {image(kNight), component("PanelSwitch"), shop, backKey(panel + "/GunsTab")},
+      "VehiclePanel", fillParent(), {component("PanelSwitch"), shop, backKey(panel + "/GunsTab")},
       {label("Title", at({0.5f, 1.f}, {0, -112}, {360, 60}), "VEHICLE SHOP", 40, kGold),
        node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
             {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
              label("Balance", at({0.5f, 0.5f}, {30, 0}, {220, 60}), "$ 0", 34, kWhite)}),
        captionButton("HomeButton", at({0.f, 1.f}, {110, -50}, {180, 70}), "HOME", kGrey, {onShop("back")}, 28),
        captionButton("GunsTab", at({1.f, 1.f}, {-150, -130}, {260, 64}), "GUN SHOP", kBlue,
-                     {call(panel, "PanelSwitch", "Hide"), call("/Canvas/Shop", "PanelSwitch", "Show"),
-                      call("/Canvas/Models", "PanelSwitch", "Show")},
+                     {call(panel, "PanelSwitch", "Hide"), call("/Stage/Vehicles", "PanelSwitch", "Hide"),
+                      call("/Canvas/Shop", "PanelSwitch", "Show"), call("/Stage/Guns", "PanelSwitch", "Show")},
                      26),
-       node("Showroom", at({0.5f, 0.5f}, {-170, 40}, {400, 220}), {}, std::move(models)),
        node("NamePlate", at({0.5f, 0.5f}, {-170, 190}, {400, 60}), {}, std::move(names)),
        node("Stats", at({0.5f, 0.5f}, {300, 30}, {340, 300}), {}, std::move(stats)),
        node("LockImage", at({0.5f, 0.5f}, {-170, 40}, {120, 120}), {image(kWhite, kLock, false)}, {}, false),
@@ -376,7 +450,7 @@ Json gunShopScene(const Catalogue& c) {
   auto onShop = [&](const char* op) { return call(kGunShop, "KRV_GunSelection", op); };
   Json gunList = Json::array(), prices = Json::array(), stats = Json::array(), names = Json::array();
   for (size_t k = 0; k < c.guns.size(); ++k) {
-    gunList.push_back(pathRef("/Canvas/Models/Gun" + std::to_string(k)));
+    gunList.push_back(pathRef("/Stage/Guns/Gun" + std::to_string(k)));
     prices.push_back(c.guns[k].price);
     stats.push_back(pathRef("/Canvas/Shop/Stats/Stats" + std::to_string(k)));
     names.push_back(c.guns[k].name);
@@ -411,8 +485,8 @@ Json gunShopScene(const Catalogue& c) {
       {label("Title", at({0.5f, 1.f}, {0, -112}, {360, 60}), "GUN SHOP", 40, kGold),
        captionButton("Back", at({0.f, 1.f}, {110, -50}, {180, 70}), "BACK", kGrey, {onShop("Back")}, 28),
        captionButton("VehiclesTab", at({1.f, 1.f}, {-150, -130}, {260, 64}), "VEHICLES", kBlue,
-                     {call("/Canvas/Shop", "PanelSwitch", "Hide"), call("/Canvas/Models", "PanelSwitch", "Hide"),
-                      call("/Canvas/VehiclePanel", "PanelSwitch", "Show")},
+                     {call("/Canvas/Shop", "PanelSwitch", "Hide"), call("/Stage/Guns", "PanelSwitch", "Hide"),
+                      call("/Canvas/VehiclePanel", "PanelSwitch", "Show"), call("/Stage/Vehicles", "PanelSwitch", "Show")},
                      26),
        node("CoinBar", at({1.f, 1.f}, {-170, -50}, {300, 70}), {image(kShade)},
             {node("Icon", at({0.f, 0.5f}, {40, 0}, {52, 52}), {image(kWhite, kCoin, false)}),
@@ -450,11 +524,9 @@ Json gunShopScene(const Catalogue& c) {
             {node("Fill", fillParent(), {image(kPlay, {}, false)})}),
        label("Percent", at({0.5f, 0.5f}, {0, -100}, {200, 50}), "0%", 30, kWhite)});
 
-  Json models = node("Models", at({0.5f, 0.5f}, {-170, 40}, {400, 220}), {component("PanelSwitch")},
-                     {include("scenes/menus/gun_models.json")});
 
-  return file({controller,
-               canvas({background(), models, shop, gunPanel,
+  return file({controller, music(), stage(),
+               canvas({shop, gunPanel,
                        node("InsufficientCash", at({0.5f, 0.5f}, {0, 0}, {560, 200}), {image(kPanel)},
                             {label("Text", fillParent(20), "NOT ENOUGH COINS", 36, kWhite)}, false),
                        include("scenes/menus/vehicle_shop.json"), loading})});
@@ -581,7 +653,7 @@ Json levelSelectionScene() {
                                  {"mode3unlockvideo", pathRef("/Canvas/ModePanel/Mode4Lock")}})});
 
   return file(
-      {modesCtl,
+      {modesCtl, music(),
        canvas({background(), node("ModePanel", fillParent(), {backKey("/Canvas/ModePanel/Home")}, std::move(modePanel)),
                node("LevelScreen", fillParent(), {levelsCtl, backKey(kLevelScreen + "/Modes")}, std::move(levelScreen), false),
                node("MsgBox", at({0.5f, 0.5f}, {0, 0}, {620, 200}), {image(kPanel)},
@@ -600,6 +672,7 @@ std::map<std::string, Json> buildMenuScenes(const Catalogue& c) {
   out["scenes/KRV_MainMenu.json"] = mainMenuScene();
   out["scenes/KRV_GunSelections.json"] = gunShopScene(c);
   out["scenes/menus/gun_models.json"] = gunModels(c);
+  out["scenes/menus/vehicle_models.json"] = vehicleModels(c);
   out["scenes/menus/gun_stats.json"] = gunStats(c);
   out["scenes/menus/vehicle_shop.json"] = vehicleShop(c);
   out["scenes/KRV_LevelSelection.json"] = levelSelectionScene();

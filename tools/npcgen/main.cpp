@@ -5,7 +5,7 @@
 //
 // It owns, and writes whole:
 //   scenes/gameplay/Npcs.json       "NPC Manager" with the NPC registry
-//   scenes/gameplay/EnemyBody.json  the body an NPC leaves: its figure falling on its back
+//   scenes/gameplay/EnemyBody.json  the body an NPC leaves: the gangster model falling on its back
 // and it patches, in place:
 //   scenes/gameplay/Enemy.json      the enemy template (spawners, spawn triggers): an NPC enemy
 //   scenes/gameplay/Police.json     a police officer of the player's side (faction 1), who fights
@@ -16,13 +16,15 @@
 //   scenes/gameplay/Player.json     /Girl, the companion, becomes an ally who follows on use
 //   scenes/KRV_GamePlay.json        includes Npcs.json
 // An NPC's own components (CharacterDamage, MiniMapMarker, NavMeshAgent, NpcAttack, Animator,
-// AI) and children (Head, Body, Tracer) are replaced; any other component or child stays. In a
+// AI) and children (Head, Body, Tracer, Model: the character model, its skeleton, its
+// controller anim/character.json and the gun in its hand) are replaced; any other stays. In a
 // level, the objects named Patrol* and Hunters are its own and are made again.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -69,55 +71,53 @@ Json mesh(const std::string& name, const std::string& shape, const std::string& 
 }
 
 struct Look {
-  std::string skin, body, legs, gun;
-  double height = 1.0;  // the figure's scale (1: the enemies)
+  std::string model;  // the character (krv-modelgen), sized as it is made
+  std::string gun;    // the gun model in its hand
 };
 
-const Look kGangster{"materials/skin.json", "materials/gangster_red.json", "materials/gangster_dark.json",
-                     "materials/black.json", 1.0};
-const Look kCompanion{"materials/skin.json", "materials/police_blue.json", "materials/gangster_dark.json",
-                      "materials/black.json", 0.95};
-const Look kPolice{"materials/skin.json", "materials/police_blue.json", "materials/black.json", "materials/black.json", 1.0};
-
-// A leg: a pivot at the hip, which the clips swing, holding the leg's box.
-Json leg(const std::string& name, double side, const Look& look) {
-  Json pivot = object(name, vec(side, -0.45, 0.0));
-  pivot["children"] = Json::array({mesh("Model", "box", look.legs, vec(0.0, -0.32, 0.0), vec(0.17, 0.66, 0.2))});
-  return pivot;
-}
-
-// The arms and the gun, a pivot at the shoulders the clips raise and lower; the muzzle flash at
-// the gun's end (hidden until a shot).
-Json arms(const Look& look) {
-  Json pivot = object("Arms", vec(0.0, 0.28, 0.05));
-  Json gun = mesh("Gun", "box", look.gun, vec(0.0, 0.05, 0.55), vec(0.08, 0.12, 0.36));
-  Json flash = mesh("Flash", "sphere", "materials/sign_yellow.json", vec(0.0, 0.06, 0.8), vec(0.2, 0.2, 0.3));
-  flash["active"] = false;
-  pivot["children"] = Json::array({mesh("Model", "box", look.body, vec(0.0, 0.0, 0.24), vec(0.46, 0.12, 0.48)),
-                                   std::move(gun), std::move(flash)});
-  return pivot;
-}
+const Look kGangster{"models/characters/gangster_hoodie.glb", "models/weapons/gun_3.glb"};
+const Look kCompanion{"models/characters/companion.glb", "models/weapons/gun_0.glb"};
+const Look kPolice{"models/characters/police.glb", "models/weapons/gun_4.glb"};
+// The level enemies' looks, picked by mode and number so each street has its mix.
+const Look kGangsters[] = {{"models/characters/gangster_hoodie.glb", "models/weapons/gun_3.glb"},
+                           {"models/characters/gangster_suit.glb", "models/weapons/gun_0.glb"},
+                           {"models/characters/gangster_tank.glb", "models/weapons/gun_4.glb"},
+                           {"models/characters/gangster_hoodie.glb", "models/weapons/gun_1.glb"}};
 
 // Head and body: the colliders shots and sight rays meet ("Flesh", so the auto-fire knows a
-// body), with the figure's parts under them.
-Json head(const Look& look, bool flesh) {
+// body); what shows is the model beside them.
+Json head(bool flesh) {
   Json h = object("Head", vec(0.0, 1.7, 0.0));
   if (flesh) h["tag"] = "Flesh";
   h["components"] = Json::array({component("BodyPart", {{"headShotSound", asset("sounds/gameplay/headshot.ogg")}}),
                                  component("SphereCollider", {{"radius", 0.16}})});
-  h["children"] = Json::array({mesh("Model", "sphere", look.skin, nullptr, vec(0.3, 0.3, 0.3))});
   return h;
 }
 
-Json body(const Look& look, bool flesh) {
+Json body(bool flesh) {
   Json b = object("Body", vec(0.0, 1.1, 0.0));
   if (flesh) b["tag"] = "Flesh";
   b["components"] = Json::array({component("BodyPart"), component("CapsuleCollider", {{"center", vec(0.0, -0.25, 0.0)},
                                                                                        {"radius", 0.32},
                                                                                        {"height", 1.6}})});
-  b["children"] = Json::array({mesh("Model", "capsule", look.body, nullptr, vec(1.2, 0.9, 1.0)), leg("LegL", -0.11, look),
-                               leg("LegR", 0.11, look), arms(look)});
   return b;
+}
+
+// The figure: the character model on its skeleton, played by the characters' controller (the
+// AI's animation object), the gun in its hand with the muzzle flash at the gun's end (hidden
+// until a shot).
+Json figure(const Look& look) {
+  Json m = object("Model");
+  m["components"] = Json::array({component("MeshRenderer", {{"model", asset(look.model)}}),
+                                 component("ModelSkeleton", {{"held", Json::array({ref("Gun")})}}),
+                                 component("Animator", {{"controller", "anim/character.json"}})});
+  Json gun = object("Gun");
+  gun["components"] = Json::array({component("MeshRenderer", {{"model", asset(look.gun)}})});
+  Json flash = mesh("Flash", "sphere", "materials/sign_yellow.json", vec(0.0, 0.06, 0.42), vec(0.12, 0.12, 0.18));
+  flash["active"] = false;
+  gun["children"] = Json::array({std::move(flash)});
+  m["children"] = Json::array({std::move(gun)});
+  return m;
 }
 
 Json tracer() {
@@ -178,7 +178,7 @@ Json aiFields(const Role& role) {
 
 const std::set<std::string> kOwnedComponents = {"CharacterDamage", "MiniMapMarker", "NavMeshAgent", "NpcAttack",
                                                 "Animator", "AI"};
-const std::set<std::string> kOwnedChildren = {"Head", "Body", "Tracer"};
+const std::set<std::string> kOwnedChildren = {"Head", "Body", "Tracer", "Model"};
 
 // Replaces the NPC's own components and children, keeping any other ones after them.
 void makeNpc(Json& npc, const Role& role, const Look& look) {
@@ -194,22 +194,23 @@ void makeNpc(Json& npc, const Role& role, const Look& look) {
                                              {"stoppingDistance", 0.3}}));
   comps.push_back(component("NpcAttack", {{"damage", 20.0},
                                           {"npcDamage", role.kind == Role::Ally ? 25.0 : 10.0},
-                                          {"muzzleFlash", ref("Body/Arms/Flash")},
+                                          {"muzzleFlash", ref("Model/Gun/Flash")},
                                           {"tracer", ref("Tracer")},
                                           {"fireSound", asset(ally ? "sounds/weapons/pistol_shot.ogg" : "sounds/weapons/smg_shot.ogg")}}));
-  comps.push_back(component("Animator", {{"controller", "anim/npc.json"}}));
-  comps.push_back(component("AI", aiFields(role)));
+  Json ai = aiFields(role);
+  ai["objectWithAnims"] = ref("Model");
+  comps.push_back(component("AI", std::move(ai)));
   if (npc.contains("components"))
     for (const Json& c : npc["components"])
       if (!kOwnedComponents.count(c.value("type", ""))) comps.push_back(c);
   npc["components"] = std::move(comps);
 
-  Json kids = Json::array({head(look, !ally), body(look, !ally), tracer()});
+  Json kids = Json::array({head(!ally), body(!ally), tracer(), figure(look)});
   if (npc.contains("children"))
     for (const Json& c : npc["children"])
       if (!c.contains("name") || !kOwnedChildren.count(c["name"].get<std::string>())) kids.push_back(c);
   npc["children"] = std::move(kids);
-  if (look.height != 1.0) npc["scale"] = vec(look.height, look.height, look.height);
+  npc.erase("scale");  // the models are made at their size
 }
 
 // ---- the levels ----
@@ -273,7 +274,7 @@ void patchLevel(Json& level, int mode, int index) {
       added.push_back(waypointGroup(group, route));
       c["rotation"] = vec(0.0, 180.0, 0.0);
     }
-    makeNpc(c, role, kGangster);
+    makeNpc(c, role, kGangsters[static_cast<size_t>(mode + n) % std::size(kGangsters)]);
   }
   if (index == 3 || index == 7) {
     // Hunters come from an open lot beside the street ahead, out of sight of the start, after the
@@ -310,17 +311,15 @@ void write(const fs::path& p, const Json& j) {
 }
 
 Json enemyBody() {
-  Json figure = object("Figure");
-  Json b = body(kGangster, false);
-  b.erase("components");
-  Json h = head(kGangster, false);
-  h.erase("components");
-  figure["children"] = Json::array({std::move(h), std::move(b)});
+  // The gangster falls where he stood: the death clip once, held at its end.
+  Json remains = object("Remains");
+  remains["components"] = Json::array({component("MeshRenderer", {{"model", asset(kGangster.model)}}),
+                                       component("ModelSkeleton"),
+                                       component("Animator", {{"controller", "anim/death.json"}})});
   Json root = object("EnemyBody");
   root["components"] = Json::array({component("DeadBody"),
-                                    component("MiniMapMarker", {{"icon", "enemy"}, {"color", Json::array({0.9, 0.1, 0.1, 1})}}),
-                                    component("Animator", {{"controller", "anim/npc_body.json"}})});
-  root["children"] = Json::array({std::move(figure)});
+                                    component("MiniMapMarker", {{"icon", "enemy"}, {"color", Json::array({0.9, 0.1, 0.1, 1})}})});
+  root["children"] = Json::array({std::move(remains)});
   return Json{{"objects", Json::array({std::move(root)})}};
 }
 

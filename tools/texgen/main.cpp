@@ -1,6 +1,7 @@
 // krv-texgen: the gameplay scene's generated images (outfits, vehicle liveries, name signs,
-// hint pictures), the materials that use them, and the head-shot sound. Deterministic: a rerun writes the same
-// bytes, so the committed files only change when this program does.
+// hint pictures) and the materials that use them (the sounds come from krv-soundgen).
+// Deterministic: a rerun writes the same bytes, so the committed files only change when this
+// program does.
 //
 //   krv-texgen [CONTENT_DIR]     (default: the source tree's content/)
 #include <stb_image_write.h>
@@ -18,7 +19,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/VorbisWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -175,46 +175,6 @@ nlohmann::json material(const std::string& texture) {
   return {{"mainTexture", texture}, {"color", {1, 1, 1, 1}}};
 }
 
-constexpr double kPi = 3.14159265358979;
-
-// `samples` of sound: `wave(t, noise)` at t seconds (with a noise value in -1..1 from a fixed
-// generator, so reruns are identical), clamped to -1..1 and scaled to `peak`.
-template <class Wave>
-std::vector<int16_t> synth(int samples, int rate, uint32_t seed, double peak, Wave wave) {
-  std::vector<int16_t> out(static_cast<size_t>(samples));
-  for (int i = 0; i < samples; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
-    const double v = wave(static_cast<double>(i) / rate, noise);
-    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * peak));
-  }
-  return out;
-}
-
-// A short knock: a decaying noise burst over a falling low tone.
-std::vector<int16_t> headShotSound(int rate) {
-  return synth(rate / 4, rate, 12345, 20000, [](double t, double noise) {
-    const double tone = std::sin(2 * kPi * (180 - 300 * t) * t);
-    return 0.55 * noise * std::exp(-t * 40) + 0.45 * tone * std::exp(-t * 12);
-  });
-}
-
-// A coin: two bright tones a fifth apart, the second ringing out.
-std::vector<int16_t> coinSound(int rate) {
-  return synth(rate * 3 / 10, rate, 1, 14000, [](double t, double) {
-    const bool second = t >= 0.07;
-    const double f = second ? 1318.5 : 987.8, since = second ? t - 0.07 : t;
-    return std::sin(2 * kPi * f * t) * std::exp(-since * (second ? 11 : 30));
-  });
-}
-
-// A typewriter key: a very short click of noise over a high tick.
-std::vector<int16_t> typeSound(int rate) {
-  return synth(rate * 3 / 100, rate, 777, 12000, [](double t, double noise) {
-    return 0.6 * noise * std::exp(-t * 250) + 0.4 * std::sin(2 * kPi * 2100 * t) * std::exp(-t * 160);
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,21 +212,6 @@ int main(int argc, char** argv) {
     json("outfit_" + std::to_string(i) + ".json", material("textures/gameplay/outfit_" + std::to_string(9 + i) + ".png"));
   json("vehicle.json", material("textures/gameplay/livery_0.png"));
   json("sign.json", material("textures/gameplay/sign_0.png"));
-  const fs::path snd = content / "sounds" / "gameplay";
-  fs::create_directories(snd, ec);
-  auto ogg = [&](const char* name, const std::vector<int16_t>& samples, int rate) {
-    try {
-      engine::VorbisWriter::writeFile(snd / name, 1, rate, samples);
-      ++files;
-    } catch (const std::exception& e) {
-      std::cerr << "krv-texgen: cannot write " << (snd / name) << ": " << e.what() << '\n';
-      ok = false;
-    }
-  };
-  const int rate = 22050;
-  ogg("headshot.ogg", headShotSound(rate), rate);
-  ogg("coin.ogg", coinSound(rate), rate);
-  ogg("type.ogg", typeSound(rate), rate);
   std::cout << "krv-texgen: " << files << " files under " << content.string() << (ok ? "" : " (with errors)") << '\n';
   return ok ? 0 : 1;
 }

@@ -356,6 +356,8 @@ TEST(AnimatorControllerParse, BadDataIsRefusedWithTheReason) {
        "unknown state \"Z\""},
       {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}]})",
        "needs conditions or an exit time"},
+      {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exitTime": 1, "duration": -0.2}]}]})",
+       "duration must be 0 seconds or more"},
       {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": [{"param": "Q"}]}]}]})",
        "unknown parameter \"Q\""},
       {R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"states": [{"name": "A"}],

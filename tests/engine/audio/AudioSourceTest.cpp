@@ -155,6 +155,29 @@ TEST_F(AudioSources, GainIsSourceVolumeTimesGlobalVolume) {
   EXPECT_FLOAT_EQ(audio.volume(), 0.4f) << "NaN leaves the global volume as it was";
 }
 
+TEST_F(AudioSources, EachGroupHasItsVolumeAndTheMusicStartsUnderTheEffects) {
+  using engine::audio::AudioGroup;
+  AudioSource* music = source("Music", 100);
+  music->group = AudioGroup::Music;
+  AudioSource* shot = source("Shot", 100);
+  music->play();
+  shot->play();
+  frames(1);
+  EXPECT_LT(voice(music->voice())->params.gain, voice(shot->voice())->params.gain);
+  const struct {
+    AudioGroup group;
+    float set, want;
+  } cases[] = {{AudioGroup::Music, 0.2f, 0.2f}, {AudioGroup::Music, 7.f, 1.f}, {AudioGroup::Music, NAN, 1.f},
+               {AudioGroup::Effects, 0.6f, 0.6f}};
+  audio.setVolume(0.5f);
+  for (const auto& c : cases) {
+    audio.setGroupVolume(c.group, c.set);
+    frames(1);
+    AudioSource* s = c.group == AudioGroup::Music ? music : shot;
+    EXPECT_FLOAT_EQ(voice(s->voice())->params.gain, c.want * 0.5f) << static_cast<int>(c.group) << " set to " << c.set;
+  }
+}
+
 TEST_F(AudioSources, PlayOnAwakeDisabledSourcesAndOperations) {
   GameObject* go = eng().createObject("Radio");
   go->setActive(false);

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneError.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ClickSound.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/assets/ContentDir.h"
 #include "tests/support/EngineFixture.h"
@@ -136,6 +137,29 @@ TEST_F(ButtonClick, DoesNothingUnlessActiveEnabledAndInteractable) {
     EXPECT_TRUE(button->click()) << c.name;
     EXPECT_EQ(calls(), (Strings{"A.hit"})) << c.name;
   }
+}
+
+// A ClickSound on the canvas gives every button under it its click, played once per tap that
+// runs; a tap that does nothing is silent.
+TEST_F(ButtonClick, AClickSoundAboveTheButtonPlaysOncePerClick) {
+  auto clip = std::make_shared<engine::AudioClip>();
+  clip->channels = 1;
+  clip->rate = 100;
+  clip->samples.assign(10, 0);
+  auto* sound = canvas->addComponent<engine::ui::ClickSound>();
+  sound->clip = clip;
+  const engine::audio::AudioSource* source = canvas->getComponent<engine::audio::AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->group, engine::audio::AudioGroup::Interface);
+  button->onClick = {bind(a, "Hit")};
+  EXPECT_TRUE(button->click());
+  EXPECT_EQ(source->oneShotsPlaying(), 1u);
+  button->interactable = false;
+  EXPECT_FALSE(button->click());
+  EXPECT_EQ(source->oneShotsPlaying(), 1u);
+  // Buttons elsewhere have no click.
+  auto* loose = eng().createObject("Loose")->addComponent<Button>();
+  EXPECT_EQ(engine::ui::ClickSound::above(loose->gameObject()), nullptr);
 }
 
 TEST_F(ButtonClick, ABindingThatCannotRunIsLoggedAndTheOthersStillRun) {

@@ -5,7 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
-#include "kit/player/Player.h"
+#include "game/npc/AI.h"
 #include "tests/game/flow/FlowFixture.h"
 
 using game::Game_Time;
@@ -151,8 +151,8 @@ TEST_F(GamePlayScene, WinPanelButtonsGoOnRestartOrGoHome) {
 
 TEST_F(GamePlayScene, FailPanelRestartsTheLevel) {
   load(3, 0);
-  // The level's enemies would win a 90-second stand-off at the start; this test is about the clock.
-  at("/Player/fpsbody")->getComponent<kit::Player>()->hitPoints = 1e6f;
+  // The gunmen stood down: the driver sitting in sight of them would be shot before the limit.
+  for (game::AI* ai : eng().findObjectsOfType<game::AI>()) ai->gameObject().setActive(false);
   seconds(90.1);
   ASSERT_TRUE(active("/HUD/FailPanel"));
   click("/HUD/FailPanel/RestartButton");

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelPose.h"
 #include "engine/render/RenderSettings.h"
 #include "host/window/SceneRenderer.h"
 #include "tests/host/window/TestDisplay.h"
@@ -329,6 +331,157 @@ TEST_F(SceneRendererTest, MainTextureTimesColourWithTheTopRowAtTheTop) {
   EXPECT_TRUE(showsColour(at(32, 60), {0, 0, 0}, 3));
 }
 
+// A model of two square parts facing the camera, each on a node 1.5 m to one side, coloured
+// per vertex: the node places each part, the vertex colour multiplies the material, and the
+// renderer's `materials` replace the model's own slot by slot.
+TEST_F(SceneRendererTest, AModelDrawsEachPartOnItsNodeWithVertexColourTimesItsMaterial) {
+  auto model = std::make_shared<engine::Model>();
+  engine::ModelMesh quad;
+  for (Vec3 p : {Vec3(-0.5f, -0.5f, 0.f), Vec3(0.5f, -0.5f, 0.f), Vec3(0.5f, 0.5f, 0.f), Vec3(-0.5f, 0.5f, 0.f)}) {
+    engine::ModelVertex v;
+    v.position = p;
+    v.normal = Vec3(0.f, 0.f, -1.f);
+    v.color = Vec4(0.f, 1.f, 1.f, 1.f);  // cyan
+    quad.vertices.push_back(v);
+  }
+  quad.indices = {0, 2, 1, 0, 3, 2};  // facing -z, towards the camera
+  quad.boundsMin = Vec3(-0.5f, -0.5f, 0.f);
+  quad.boundsMax = Vec3(0.5f, 0.5f, 0.f);
+  quad.material = 0;
+  model->meshes.push_back(quad);
+  quad.material = 1;
+  model->meshes.push_back(quad);
+  model->materials = {material({1, 1, 1, 1}), material({1, 1, 1, 1})};
+  for (float x : {-1.5f, 1.5f}) {
+    engine::ModelNode n;
+    n.rest = glm::translate(engine::Mat4(1.f), Vec3(x, 0.f, 0.f));
+    model->nodes.push_back(n);
+  }
+  model->parts = {{0, 0, false}, {1, 1, false}};
+  GameObject* go = eng().createObject("Model");
+  go->transform().setPosition({0, 0, 5});
+  auto* r = go->addComponent<MeshRenderer>();
+  r->model = model;
+  r->materials = {nullptr, material({0, 0, 1, 1})};  // slot 1 turns blue; slot 0 keeps its white
+  draw();
+  EXPECT_TRUE(isBackground(centre()));
+  // 1.5 m at 5 m through a 60 degree view: 0.52 of half the screen, 16.6 pixels out.
+  EXPECT_TRUE(showsColour(at(32 - 17, 32), {0, 255, 255}));
+  EXPECT_TRUE(showsColour(at(32 + 17, 32), {0, 0, 255}));
+}
+
+// A box 2 m over a white ground, the sun 60 degrees high behind the camera's top: from
+// straight above, its shadow falls 1.15 m further along +z, 10.6 pixels above the centre.
+// The lowest quality levels skip the shadow pass and leave that ground lit.
+TEST_F(SceneRendererTest, TheSunCastsAShadowExceptAtTheLowestQuality) {
+  look_->ambientColor = Vec4(0.3f, 0.3f, 0.3f, 1.f);
+  GameObject* sun = eng().createObject("Sun");
+  sun->transform().setEulerAngles({60, 0, 0});
+  sun->addComponent<Light>()->color = Vec4(1.f);
+  shape("Ground", {0, 0, 5}, Vec3(20.f, 1.f, 20.f), Primitive::Plane, material(Vec4(1.f)));
+  MeshRenderer* box = shape("Box", {0, 2, 5}, Vec3(0.5f), Primitive::Box, material(Vec4(1.f)));
+  camera_->transform().setPosition({0, 6, 5});
+  camera_->transform().setEulerAngles({90, 0, 0});
+  const struct {
+    int quality;
+    bool shadow;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {5, true}};
+  for (const auto& c : cases) {
+    eng().device().setQualityLevel(c.quality);
+    draw();
+    const Rgb under = at(32, 32 - 11), beside = at(32 + 20, 32 - 11);
+    EXPECT_TRUE(showsColour(beside, {255, 255, 255})) << "quality " << c.quality;
+    if (c.shadow) {
+      EXPECT_TRUE(showsColour(under, {77, 77, 77})) << "quality " << c.quality;
+      EXPECT_GT(renderer_->shadowDrawCallsLastFrame(), 0) << "quality " << c.quality;
+    } else {
+      EXPECT_TRUE(showsColour(under, {255, 255, 255})) << "quality " << c.quality;
+      EXPECT_EQ(renderer_->shadowDrawCallsLastFrame(), 0) << "quality " << c.quality;
+    }
+  }
+  // What does not cast (a ground, a road) leaves no shadow, and spares the shadow pass.
+  box->castShadows = false;
+  draw();
+  EXPECT_TRUE(showsColour(at(32, 32 - 11), {255, 255, 255}));
+}
+
+// A bar bound to the second joint of a two-joint skeleton, that joint turned 90 degrees about z:
+// the GPU draws the bar where the CPU's skinning of the same pose puts it, not where it stood.
+TEST_F(SceneRendererTest, ASkinnedMeshIsDrawnWhereTheCpuSkinningPutsIt) {
+  auto model = std::make_shared<engine::Model>();
+  engine::ModelMesh bar;
+  // 0.2 wide, from y = 1 to y = 2, facing the camera: its foot on the tip joint alone, its top
+  // shared half and half with the root (so both of the shader's ways of skinning are drawn).
+  for (Vec3 p : {Vec3(-0.1f, 1.f, 0.f), Vec3(0.1f, 1.f, 0.f), Vec3(0.1f, 2.f, 0.f), Vec3(-0.1f, 2.f, 0.f)}) {
+    engine::ModelVertex v;
+    v.position = p;
+    v.normal = Vec3(0.f, 0.f, -1.f);
+    const bool top = p.y > 1.5f;
+    v.joints = {1, 0, 0, 0};
+    v.weights = top ? Vec4(0.5f, 0.5f, 0.f, 0.f) : Vec4(1.f, 0.f, 0.f, 0.f);
+    bar.vertices.push_back(v);
+  }
+  bar.indices = {0, 2, 1, 0, 3, 2};
+  bar.boundsMin = Vec3(-0.1f, 1.f, 0.f);
+  bar.boundsMax = Vec3(0.1f, 2.f, 0.f);
+  model->meshes.push_back(bar);
+  engine::ModelNode root, tip;
+  tip.parent = 0;
+  tip.translation = Vec3(0.f, 1.f, 0.f);
+  tip.rest = glm::translate(engine::Mat4(1.f), tip.translation);
+  model->nodes = {root, tip};
+  model->skin.joints = {0, 1};
+  model->skin.inverseBind = {engine::Mat4(1.f), glm::inverse(tip.rest)};
+  model->parts = {{0, 1, true}};
+  model->materials = {red_};
+  bar.material = 0;
+  model->meshes[0].material = 0;
+
+  GameObject* go = eng().createObject("Skinned");
+  go->transform().setPosition({0, -1.5f, 5});
+  auto* r = go->addComponent<MeshRenderer>();
+  r->model = model;
+  draw();  // the rest pose: the bar stands up the middle
+  EXPECT_TRUE(showsColour(at(32, 32 - 2), kRed));
+
+  auto pose = std::make_shared<engine::ModelPose>(model);
+  pose->rotation(1) = engine::math::angleAxis(90.f, Vec3(0.f, 0.f, 1.f));
+  pose->update();
+  r->pose = pose;
+  draw();
+  // Where the CPU puts the bar's middle, on the screen.
+  const Vec3 middle = pose->skin(bar.vertices[0]) * 0.5f + pose->skin(bar.vertices[2]) * 0.5f;
+  const engine::Mat4 vp = camera_->projectionMatrix() * camera_->viewMatrix();
+  const engine::Vec4 clip = vp * engine::Vec4(go->transform().localToWorld() * engine::Vec4(middle, 1.f));
+  const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 64.f);
+  const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 64.f);
+  EXPECT_GT(std::fabs(middle.x), 0.2f);  // swung out sideways
+  EXPECT_TRUE(showsColour(at(x, y), kRed)) << "at " << x << ", " << y;
+  EXPECT_TRUE(isBackground(at(32, 32 - 2)));
+}
+
+// The engine's effects in the view: a muzzle flash in front of a wall adds light, one behind the
+// wall is hidden by it, and a bullet hole darkens the wall once the dust has settled.
+TEST_F(SceneRendererTest, EffectsDrawOverTheWorldAndHideBehindIt) {
+  shape("Wall", {0, 0, 1}, Vec3(4.f, 4.f, 0.2f), Primitive::Box, material({0.5f, 0.5f, 0.5f, 1}));
+  engine::Effects& fx = eng().service<engine::Effects>();
+  draw();
+  const Rgb wall = centre();
+  fx.muzzleFlash({0.3f, 0, 0.6f}, {0, 0, 1});
+  fx.muzzleFlash({-0.3f, 0, 3.f}, {0, 0, 1});
+  frames(1);
+  draw();
+  // 0.3 m to the side at 0.6 m through a 60 degree view: 28 pixels right of the centre.
+  EXPECT_GT(at(32 + 28, 32).r, wall.r + 40) << "the flash in front";
+  EXPECT_TRUE(showsColour(at(32 - 6, 32), wall, 6)) << "the flash behind";
+
+  fx.impact({0, 0, 0.9f}, {0, 0, -1}, engine::Surface::Concrete);
+  seconds(1.5);
+  draw();
+  EXPECT_LT(centre().r, wall.r - 40) << "the hole";
+  EXPECT_TRUE(showsColour(at(32 + 12, 32), wall, 6)) << "the wall beside it";
+}
+
 TEST_F(SceneRendererTest, WithoutACameraTheScreenIsClearedToTheBackground) {
   shape("Box", {0, 0, 5});
   camera_->setEnabled(false);
@@ -389,10 +542,11 @@ TEST_F(SceneRendererTest, ASteadyFrameAllocatesNothing) {
   EXPECT_EQ(host::window::gl::takeErrors(), "");
 }
 
-// 1,000 renderers at 1280×720 with eight materials, fog and a light: boxes only, and every shape
-// in turn (llvmpipe's cost is mostly triangles, so round shapes cost more). The figures are
-// printed (run the test alone for figures: a parallel test run shares the CPU with llvmpipe's
-// threads); the bound is three 60 Hz frames, so that only a drawing path gone wrong fails.
+// 1,000 renderers at 1280×720 with eight materials, fog and a light: boxes only, every shape in
+// turn (llvmpipe's cost is mostly triangles, so round shapes cost more), and boxes with the sun's
+// shadows. The figures are printed (run the test alone for figures: a parallel test run shares
+// the CPU with llvmpipe's threads); the bound is three 60 Hz frames (six with the shadow pass),
+// so that only a drawing path gone wrong fails.
 TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
   resize(1280, 720);
   look_->fog = true;
@@ -407,13 +561,17 @@ TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
     all.push_back(shape("S" + std::to_string(i), {x * 1.5f, -2.f + static_cast<float>(i % 3), z}, Vec3(1.f),
                         Primitive::Box, materials[static_cast<size_t>(i % 8)]));
   }
+  // The lit pass alone at the lowest level, whatever the device starts with; then the medium
+  // level with its shadow pass (the sun draws every box a second time), bound at twice as much.
   const struct {
     const char* what;
     bool mixed;
+    int quality;
     double boundMs;
-  } cases[] = {{"boxes", false, 50.0}, {"every shape", true, 50.0}};
+  } cases[] = {{"boxes", false, 0, 50.0}, {"every shape", true, 0, 50.0}, {"boxes with shadows", false, 2, 100.0}};
   const SceneRenderer::AfterCamera none;
   for (const auto& c : cases) {
+    eng().device().setQualityLevel(c.quality);
     for (size_t i = 0; i < all.size(); ++i)
       all[i]->mesh = c.mixed ? static_cast<Primitive>(i % engine::kPrimitiveCount) : Primitive::Box;
     for (int i = 0; i < 3; ++i) renderer_->render(eng(), {1280.f, 720.f}, none);
@@ -429,7 +587,7 @@ TEST_F(SceneRendererTest, AThousandRenderersDrawWithinAFewMilliseconds) {
     const double median = ms[ms.size() / 2];
     std::printf("1000 mesh renderers (%s) at 1280x720: median %.2f ms (min %.2f, max %.2f), %d drawn in %d draw calls\n",
                 c.what, median, ms.front(), ms.back(), renderer_->drawnLastFrame(), renderer_->drawCallsLastFrame());
-    RecordProperty(std::string("median_ms_") + (c.mixed ? "mixed" : "boxes"), std::to_string(median));
+    RecordProperty(std::string("median_ms_") + (c.mixed ? "mixed" : c.quality ? "shadows" : "boxes"), std::to_string(median));
     EXPECT_GT(renderer_->drawnLastFrame(), 500) << c.what << ": most of the grid is in view";
     if (kJudgeTimes) {
       EXPECT_LT(median, c.boundMs) << c.what;

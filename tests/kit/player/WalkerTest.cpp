@@ -1,6 +1,7 @@
 // The walker on the capsule mover: stances, gaits, jumps and falls, and the lean.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/PlayerRig.h"
 
@@ -120,6 +121,27 @@ TEST_F(WalkerTest, AJumpRisesAsItsSpeedAllowsAndLandsWithItsFall) {
   EXPECT_FALSE(rig.walker->jumping);
   EXPECT_NEAR(rig.walker->landingFallDistance, top - (feet().y - ground), 0.01f) << "from the peak to where it landed";
   EXPECT_EQ(rig.walker->fallingDistance, 0.f) << "nothing is falling on the ground";
+}
+
+TEST_F(WalkerTest, EachStepIsHeardOnceThroughThePlayersSourceAndStandingIsQuiet) {
+  auto* source = rig.body->addComponent<engine::audio::AudioSource>();
+  source->playOnAwake = false;
+  auto step = std::make_shared<engine::AudioClip>();
+  step->channels = 1;
+  step->rate = 1000;
+  step->samples.assign(60000, 0);  // a minute long: every step taken is still playing
+  rig.walker->footSteps = {step, step};
+  frames(30);
+  EXPECT_EQ(source->oneShotsPlaying(), 0u) << "standing";
+  const float from = feet().z;
+  rig.input->moveY = 1.f;
+  seconds(2);
+  rig.input->moveY = 0.f;
+  frames(30);
+  const float walked = feet().z - from;
+  ASSERT_GT(walked, 4.f);
+  // A foot comes down every stepLength metres (the first one after the first stride).
+  EXPECT_NEAR(static_cast<float>(source->oneShotsPlaying()), walked / rig.walker->stepLength, 1.f);
 }
 
 TEST_F(WalkerTest, WalkingOffALedgeCountsTheFallUntilLanding) {

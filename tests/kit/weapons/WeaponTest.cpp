@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/assets/Assets.h"
 #include "kit/damage/BodyPart.h"
 #include "kit/damage/CharacterDamage.h"
 #include "tests/support/EngineFixture.h"
+#include "engine/render/Effects.h"
 #include "tests/support/PlayerRig.h"
 
 namespace {
@@ -231,6 +235,74 @@ TEST_F(WeaponTest, ImpactMarksGoOnEverySurfaceButNoHitMarkAndFlesh) {
     EXPECT_EQ(shown, c.marked ? 1 : 0) << c.tag;
     wall->setActive(false);
     rig.body->transform().root()->gameObject().setActive(false);
+  }
+}
+
+// Each shot flashes at the muzzle and streaks to what it hits; a wall throws sparks and dust
+// (its hole is the weapon set's), a body bleeds.
+TEST_F(WeaponTest, AShotFlashesStreaksAndStrikesThroughTheEffects) {
+  // A tenth of a second of silence each, told apart by their rate.
+  auto clip = [](int rate) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->channels = 1;
+    c->rate = rate;
+    c->samples.assign(static_cast<size_t>(rate / 10), 0);
+    return c;
+  };
+  struct Case {
+    const char* tag;
+    engine::Vec4 colour;  // of the particles it leaves beside the flash
+    int soundRate;        // of the strike's sound
+  } cases[] = {{"Untagged", engine::Vec4(1.f, 0.8f, 0.35f, 1.f), 22050}, {"Flesh", engine::Vec4(0.55f, 0.02f, 0.02f, 0.9f), 11025}};
+  for (const Case& c : cases) {
+    SetUp();
+    rig.weapons->hardImpactSound = clip(22050);
+    rig.weapons->fleshImpactSound = clip(11025);
+    engine::Effects& fx = eng().service<engine::Effects>();
+    engine::GameObject* wall = krv::test::solidBox(eng(), "Wall", {0.f, 1.6f, 5.5f}, {4.f, 4.f, 1.f}, c.tag);
+    loadGun(FireMode::Semi, 5.f, 10, 0);
+    frames(1);
+    rig.input->fireHold = true;
+    frames(1);
+    rig.input->fireHold = false;
+    ASSERT_EQ(gun->shotsFired, 1) << c.tag;
+    ASSERT_EQ(fx.tracers().size(), 1u) << c.tag;
+    EXPECT_NEAR(fx.tracers()[0].to.z, 5.f, 1e-3f) << c.tag << ": the streak ends on the wall's face";
+    bool struck = false;
+    for (const engine::Effects::Particle& p : fx.particles()) struck = struck || p.color == c.colour;
+    EXPECT_TRUE(struck) << c.tag;
+    EXPECT_TRUE(fx.marks().empty()) << c.tag << ": the holes are the weapon set's";
+    engine::GameObject* sound = eng().findPath("/Impact Sound");
+    auto* source = sound ? sound->getComponent<engine::audio::AudioSource>() : nullptr;
+    ASSERT_TRUE(source) << c.tag << ": the strike is heard";
+    EXPECT_EQ(source->clip->rate, c.soundRate) << c.tag;
+    EXPECT_NEAR(sound->transform().position().z, 5.f, 1e-3f) << c.tag << ": from where it struck";
+    frames(30);
+    EXPECT_FALSE(eng().findPath("/Impact Sound")) << c.tag << ": gone once played";
+    wall->setActive(false);
+    rig.body->transform().root()->gameObject().setActive(false);
+  }
+}
+
+TEST_F(WeaponTest, InThirdPersonTheShotLeavesTheMuzzleOfTheGunTheBodyHolds) {
+  engine::GameObject* held = eng().createObject("Held");
+  auto* r = held->addComponent<engine::MeshRenderer>();
+  r->model = eng().service<engine::Assets>().load<engine::Model>("models/weapons/gun_4.glb");
+  held->transform().setPosition({0.3f, 1.2f, 0.4f});
+  gun->worldModel = held;
+  const engine::Vec3 muzzle(held->transform().localToWorld() *
+                            r->model->nodes[static_cast<size_t>(r->model->findNode("Muzzle"))].rest[3]);
+  engine::Effects& fx = eng().service<engine::Effects>();
+  for (bool third : {false, true}) {
+    rig.view->thirdPersonActive = third;
+    loadGun(FireMode::Semi, 5.f, 10, 0);
+    frames(30);
+    hold(kStep);
+    release();
+    ASSERT_EQ(fx.tracers().size(), 1u);
+    const float off = glm::distance(fx.tracers()[0].from, muzzle);
+    if (third) EXPECT_LT(off, 1e-4f) << "from the held gun's muzzle";
+    else EXPECT_GT(off, 0.1f) << "first person: from the gun in the view";
   }
 }
 

@@ -1,0 +1,399 @@
+#include "game/autoplay/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/Image.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Game_Time.h"
+#include "game/flow/LevelChoice.h"
+#include "game/flow/levelmanager.h"
+#include "kit/damage/CharacterDamage.h"
+#include "kit/minimap/MiniMap.h"
+#include "kit/player/Player.h"
+#include "kit/view/MouseLook.h"
+
+namespace game {
+
+namespace {
+
+using engine::Vec3;
+namespace m = engine::math;
+
+// Every name the pilot may hold, so that it can hand all of them back.
+const char* const kButtons[] = {"Fire", "Forward", "Back", "Left", "Right", "Go Back", "Sprint"};
+const char* const kAxes[] = {"Joystick Move X", "Joystick Move Y", "Mouse X", "Mouse Y"};
+
+constexpr float kTurnRate = 180.f;      // degrees a second a steady thumb turns the view
+constexpr float kReaction = 0.6f;       // seconds from an enemy coming into sight to the first shot
+constexpr float kPullEvery = 0.25f;     // seconds between trigger pulls: a thumb taps about four a second
+constexpr float kFightRange = 16.f;     // metres: closer than this the pilot stands and shoots
+constexpr float kShootRange = 55.f;     // metres: beyond this a pistol's shot is wasted
+constexpr float kEyeHeight = 1.5f;      // an enemy's eyes, for the cover test
+constexpr float kChest = 1.25f, kHead = 1.7f;
+constexpr float kHeadShotRange = 6.f;  // metres: closer than this the head is big enough to aim at
+
+float wrap180(float deg) {
+  deg = std::fmod(deg + 180.f, 360.f);
+  if (deg < 0) deg += 360.f;
+  return deg - 180.f;
+}
+
+float yawOf(const Vec3& v) { return std::atan2(v.x, v.z) * m::kRad2Deg; }
+float pitchOf(const Vec3& v) { return std::atan2(v.y, std::hypot(v.x, v.z)) * m::kRad2Deg; }
+
+}  // namespace
+
+Autopilot::Autopilot(engine::Engine& engine) : engine_(engine) {
+  enemies_.reserve(64);
+  hits_.reserve(32);
+  path_.corners.reserve(64);
+}
+
+Autopilot::~Autopilot() { release(); }
+
+void Autopilot::release() {
+  engine::Input& in = engine_.service<engine::Input>();
+  for (const char* b : kButtons) in.setScriptButton(b, false);
+  for (const char* a : kAxes) in.setScriptAxis(a, 0.f);
+}
+
+void Autopilot::press(const char* button, bool held) { engine_.service<engine::Input>().setScriptButton(button, held); }
+
+bool Autopilot::panelUp(const char* path) const {
+  const engine::GameObject* go = engine_.findPath(path);
+  return go && go->activeInHierarchy();
+}
+
+Autopilot::Outcome Autopilot::outcome() const {
+  if (panelUp("/HUD/WinPanel")) return Outcome::Won;
+  if (panelUp("/HUD/FailPanel")) return Outcome::Lost;
+  const engine::GameObject* body = engine_.findPath("/Player/fpsbody");
+  const kit::Player* player = body ? body->getComponent<kit::Player>() : nullptr;
+  if (player && player->dead) return Outcome::Lost;
+  return Outcome::Playing;
+}
+
+Autopilot::Report Autopilot::report() const {
+  Report r;
+  const LevelChoice choice = LevelChoice::read(engine_.store());
+  r.mode = choice.mode;
+  r.level = choice.level;
+  r.outcome = outcome();
+  if (const auto* time = engine_.findObjectOfType<Game_Time>()) {
+    const size_t i = static_cast<size_t>(choice.level);
+    r.limit = i < time->play_time.size() ? time->play_time[i] : time->PT;
+  }
+  r.timeUsed = killedAtUsed_ >= 0 ? killedAtUsed_ : played_;
+  auto& level = engine_.sharedValues<levelmanager::Shared>();
+  r.kills = level.Enemykill;
+  r.target = level.Totalkill;
+  r.headShots = engine_.sharedValues<GameManager::Shared>().totalHeadShot;
+  if (const engine::GameObject* stars = engine_.findPath("/HUD/WinPanel/Stars")) {
+    for (size_t i = 0; i < stars->transform().childCount(); ++i)
+      if (stars->transform().child(i)->gameObject().activeSelf()) ++r.stars;
+  }
+  if (const engine::GameObject* body = engine_.findPath("/Player/fpsbody"))
+    if (const auto* player = body->getComponent<kit::Player>()) r.hitPoints = std::max(0.f, player->hitPoints);
+  return r;
+}
+
+void Autopilot::noteProgress() {
+  if (killedAtUsed_ >= 0) return;
+  // Game time runs from the briefing's START; the countdown counts the same seconds.
+  played_ += engine_.time().deltaTime;
+  auto& level = engine_.sharedValues<levelmanager::Shared>();
+  if (level.Totalkill > 0 && level.Enemykill >= level.Totalkill) killedAtUsed_ = played_;
+}
+
+void Autopilot::tapBackKey() {
+  // Down for a frame, up for a frame: a key press, as Escape or a pad's B gives it.
+  if (backHeld_) {
+    press("Go Back", false);
+    backHeld_ = false;
+  } else if (clock_ - backKeyAt_ > 0.25f) {
+    press("Go Back", true);
+    backHeld_ = true;
+    backKeyAt_ = clock_;
+  }
+}
+
+void Autopilot::step(float dt) {
+  clock_ += dt;
+  engine::Input& in = engine_.service<engine::Input>();
+  noteProgress();
+  for (const char* a : kAxes) in.setScriptAxis(a, 0.f);
+  for (const char* b : kButtons)
+    if (std::string_view(b) != "Go Back") in.setScriptButton(b, false);
+  if (outcome() != Outcome::Playing) {
+    press("Go Back", false);
+    return;
+  }
+  // The briefing, the hint card and a pause panel all go away with the back key.
+  if (backHeld_ || panelUp("/HUD/BriefingPanel") || panelUp("/HUD/HelpPanel") || panelUp("/HUD/PausePanel")) {
+    tapBackKey();
+    return;
+  }
+  if (const engine::GameObject* bar = engine_.findPath("/HUD/Health"))
+    if (const auto* image = bar->getComponent<engine::ui::Image>()) health_ = image->fillAmount();
+  if (clock_ - healthSampledAt_ >= 1.f) {
+    healthBefore_ = health_;
+    healthSampledAt_ = clock_;
+  }
+  if (panelUp("/Player/Vehicle/CarCanvas")) {
+    drive();
+    return;
+  }
+  onFoot(dt);
+}
+
+void Autopilot::drive() {
+  // The change point is the one target blip on the map; steer the map's heading onto it.
+  const engine::GameObject* mapObject = engine_.findPath("/HUD/MiniMap");
+  map_ = mapObject ? mapObject->getComponent<kit::MiniMap>() : nullptr;
+  float bearing = 0;
+  bool found = false;
+  if (map_ && mapObject->activeInHierarchy()) {
+    for (const kit::MiniMap::Blip& b : map_->blips()) {
+      const kit::MiniMapMarker* marker = b.marker.get();
+      if (!marker || marker->icon != "target") continue;
+      bearing = std::atan2(b.position.x, b.position.y) * m::kRad2Deg;
+      found = true;
+      break;
+    }
+  }
+  const engine::GameObject* body = engine_.findPath("/Player/fpsbody");
+  const Vec3 feet = body ? body->transform().position() : Vec3(0.f);
+  // Stuck against something: back off a little, steering the other way.
+  if (m::distance(feet, lastFeet_) > 0.02f) carStillSince_ = clock_;
+  lastFeet_ = feet;
+  if (clock_ < reverseUntil_) {
+    press("Back", true);
+    press(bearing > 0 ? "Left" : "Right", true);
+    return;
+  }
+  if (clock_ - carStillSince_ > 1.5f) {
+    reverseUntil_ = clock_ + 1.f;
+    carStillSince_ = clock_ + 1.f;
+  }
+  press("Forward", true);
+  if (found && std::fabs(bearing) > 4.f) press(bearing > 0 ? "Right" : "Left", true);
+}
+
+bool Autopilot::inSight(const Vec3& eye, const engine::GameObject& target, const Vec3& point) {
+  const Vec3 d = point - eye;
+  const float length = glm::length(d);
+  if (length < 1e-3f) return true;
+  const size_t n = engine::Physics::rayCastAll(engine_, hits_, eye, d / length, length);
+  const engine::GameObject* own = engine_.findPath("/Player");
+  const engine::Transform* ownT = own ? &own->transform() : nullptr;
+  float nearest = length;
+  const engine::RaycastHit* first = nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    const engine::RaycastHit& h = hits_[i];
+    if (ownT && h.transform().isChildOf(*ownT)) continue;
+    if (h.distance < nearest) {
+      nearest = h.distance;
+      first = &h;
+    }
+  }
+  return !first || first->transform().isChildOf(target.transform());
+}
+
+void Autopilot::lookForEnemies() {
+  enemies_.clear();
+  const engine::GameObject* mapObject = engine_.findPath("/HUD/MiniMap");
+  map_ = mapObject && mapObject->activeInHierarchy() ? mapObject->getComponent<kit::MiniMap>() : nullptr;
+  if (!map_) return;
+  const engine::Camera* cam = engine::Camera::main(engine_);
+  const engine::GameObject* body = engine_.findPath("/Player/fpsbody");
+  if (!cam || !body) return;
+  const Vec3 eye = cam->transform().position(), feet = body->transform().position();
+  for (const kit::MiniMap::Blip& b : map_->blips()) {
+    const kit::MiniMapMarker* marker = b.marker.get();
+    if (!marker || marker->icon != "enemy") continue;
+    engine::GameObject& go = const_cast<kit::MiniMapMarker*>(marker)->gameObject();
+    // Falling, he is plain to see on the screen as no one to fight (his body leaves the map).
+    if (const auto* damage = go.getComponent<kit::CharacterDamage>(); damage && damage->dead()) continue;
+    Seen s;
+    s.object = &go;
+    s.position = go.transform().position();
+    s.distance = m::distance(feet, s.position);
+    s.inSight = s.distance < kShootRange + 20.f && inSight(eye, go, s.position + Vec3(0.f, kChest, 0.f));
+    enemies_.push_back(s);
+  }
+  // In sight first, then the nearest.
+  std::sort(enemies_.begin(), enemies_.end(), [](const Seen& a, const Seen& b) {
+    if (a.inSight != b.inSight) return a.inSight;
+    return a.distance < b.distance;
+  });
+}
+
+void Autopilot::lookAt(const Vec3& point, float dt, float& yawError, float& pitchError) {
+  const engine::Camera* cam = engine::Camera::main(engine_);
+  const auto* look = engine_.findObjectOfType<kit::MouseLook>();
+  yawError = pitchError = 180.f;
+  if (!cam || !look) return;
+  const Vec3 eye = cam->transform().position(), f = cam->transform().forward();
+  const Vec3 d = point - eye;
+  yawError = wrap180(yawOf(d) - yawOf(f));
+  pitchError = pitchOf(d) - pitchOf(f);
+  const float s = look->sensitivity > 1e-4f ? look->sensitivity : 0.12f;
+  const float most = kTurnRate * std::max(dt, 1.f / 240.f);
+  engine::Input& in = engine_.service<engine::Input>();
+  in.setScriptAxis("Mouse X", std::clamp(yawError * 0.5f, -most, most) / s);
+  in.setScriptAxis("Mouse Y", std::clamp(pitchError * 0.5f, -most, most) / s);
+}
+
+void Autopilot::lookAlong(const Vec3& direction, float dt) {
+  const engine::Camera* cam = engine::Camera::main(engine_);
+  if (!cam) return;
+  float y, p;
+  lookAt(cam->transform().position() + Vec3(direction.x, 0.f, direction.z), dt, y, p);
+}
+
+void Autopilot::moveTowards(const Vec3& direction) {
+  const engine::Camera* cam = engine::Camera::main(engine_);
+  if (!cam) return;
+  Vec3 f = cam->transform().forward();
+  f.y = 0;
+  if (glm::length(f) < 1e-3f) return;
+  f = m::normalized(f);
+  const Vec3 r(f.z, 0.f, -f.x);
+  Vec3 d(direction.x, 0.f, direction.z);
+  if (glm::length(d) < 1e-3f) return;
+  d = m::normalized(d);
+  engine::Input& in = engine_.service<engine::Input>();
+  in.setScriptAxis("Joystick Move X", glm::dot(d, r));
+  in.setScriptAxis("Joystick Move Y", glm::dot(d, f));
+}
+
+void Autopilot::walkTo(const Vec3& goal, float dt) {
+  const engine::GameObject* body = engine_.findPath("/Player/fpsbody");
+  if (!body) return;
+  const Vec3 feet = body->transform().position();
+  pathAge_ += dt;
+  if (pathAge_ > 0.5f || m::distance(goal, pathGoal_) > 2.f) {
+    engine_.service<engine::Navigation>().mesh().findPath(feet, goal, path_);
+    pathGoal_ = goal;
+    pathAge_ = 0;
+  }
+  Vec3 next = goal;
+  if (path_.status != engine::NavPathStatus::Invalid) {
+    for (const Vec3& c : path_.corners) {
+      if (std::hypot(c.x - feet.x, c.z - feet.z) > 0.7f) {
+        next = c;
+        break;
+      }
+    }
+  }
+  Vec3 d = next - feet;
+  // Wedged on a corner: a step to the side frees the way.
+  if (m::distance(feet, lastFeet_) > 0.01f) stuckSince_ = clock_;
+  lastFeet_ = feet;
+  if (clock_ - stuckSince_ > 1.f) {
+    dodgeUntil_ = clock_ + 0.6f;
+    dodgeSide_ = -dodgeSide_;
+    stuckSince_ = clock_;
+  }
+  if (clock_ < dodgeUntil_) d = Vec3(d.z, 0.f, -d.x) * dodgeSide_ + d * 0.3f;
+  moveTowards(d);
+}
+
+bool Autopilot::findCover(const Vec3& feet) {
+  // The nearest standing place within a short run that no enemy in sight can see.
+  engine::NavMesh& mesh = engine_.service<engine::Navigation>().mesh();
+  float best = 1e9f;
+  bool found = false;
+  for (float radius : {3.f, 6.f, 9.f}) {
+    for (int i = 0; i < 12; ++i) {
+      const float a = static_cast<float>(i) * (2.f * 3.14159265f / 12.f);
+      const auto p = mesh.nearestPoint(feet + Vec3(std::sin(a) * radius, 0.f, std::cos(a) * radius));
+      if (!p) continue;
+      const float run = m::distance(*p, feet);
+      if (run < 1.5f || run >= best) continue;
+      bool hidden = true;
+      for (const Seen& s : enemies_) {
+        if (!s.inSight) continue;
+        if (inSight(s.position + Vec3(0.f, kEyeHeight, 0.f), *engine_.findPath("/Player"), *p + Vec3(0.f, kChest, 0.f))) {
+          hidden = false;
+          break;
+        }
+      }
+      if (!hidden) continue;
+      best = run;
+      cover_ = *p;
+      found = true;
+    }
+    if (found) return true;
+  }
+  return false;
+}
+
+void Autopilot::onFoot(float dt) {
+  const engine::GameObject* body = engine_.findPath("/Player/fpsbody");
+  if (!body || !body->activeInHierarchy()) return;
+  const Vec3 feet = body->transform().position();
+  lookForEnemies();
+  const Seen* target = enemies_.empty() ? nullptr : &enemies_.front();
+  if (!target || !target->inSight) sighted_ = nullptr;
+
+  // Hurt and under fire: run for cover, wait there a moment, then fight on.
+  const bool hurt = health_ < 0.7f && healthBefore_ - health_ > 0.03f;
+  if (clock_ >= coverUntil_ && clock_ >= coverCooldownUntil_ && hurt && target && target->inSight && findCover(feet)) {
+    coverUntil_ = clock_ + 4.f;
+    coverCooldownUntil_ = coverUntil_ + 6.f;
+  }
+  if (clock_ < coverUntil_) {
+    if (m::distance(feet, cover_) > 0.8f) {
+      walkTo(cover_, dt);
+      const Vec3 d = cover_ - feet;
+      lookAlong(d, dt);
+    } else if (target) {
+      float y, p;
+      lookAt(target->position + Vec3(0.f, kChest, 0.f), dt, y, p);
+    }
+    return;
+  }
+
+  if (!target) {
+    // Nobody on the map: up the street, as the arrows point.
+    const engine::Camera* cam = engine::Camera::main(engine_);
+    if (!cam) return;
+    Vec3 f = cam->transform().forward();
+    f.y = 0;
+    walkTo(feet + f * 10.f, dt);
+    lookAlong(f, dt);
+    return;
+  }
+
+  const float aimHeight = target->distance < kHeadShotRange ? kHead - 0.05f : kChest;
+  if (!target->inSight) {
+    walkTo(target->position, dt);
+    const Vec3 along = (path_.corners.size() > 1 ? path_.corners[1] : target->position) - feet;
+    lookAlong(glm::length(along) > 0.5f ? along : target->position - feet, dt);
+    return;
+  }
+  if (target->object != sighted_) {
+    sighted_ = target->object;
+    sightedAt_ = clock_;
+  }
+  float yawError, pitchError;
+  lookAt(target->position + Vec3(0.f, aimHeight, 0.f), dt, yawError, pitchError);
+  // Hurt, it holds its ground rather than walk up into more fire.
+  if (target->distance > kFightRange && !hurt) walkTo(target->position, dt);
+  // On target: squeeze, let go, squeeze again (a pistol fires once a pull).
+  const float tolerance = std::max(0.6f, std::atan2(0.25f, target->distance) * m::kRad2Deg);
+  const bool onTarget = std::fabs(yawError) < tolerance && std::fabs(pitchError) < tolerance;
+  const bool pull = onTarget && target->distance < kShootRange && clock_ - sightedAt_ >= kReaction &&
+                    clock_ - pulledAt_ >= kPullEvery;
+  if (pull) pulledAt_ = clock_;
+  press("Fire", pull);
+}
+
+}  // namespace game

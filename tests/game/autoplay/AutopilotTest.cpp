@@ -1,0 +1,139 @@
+// The autopilot knows only what a player sees: an enemy far off the mini-map and out of sight
+// draws no look and no shot, the same enemy within the map's reach is turned to and fought, and
+// hurt under his fire it gets behind the wall beside it. And `autoplay` refuses what it cannot run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/camera/Camera.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scenes.h"
+#include "game/autoplay/Autopilot.h"
+#include "game/flow/ProgressKeys.h"
+#include "game/npc/AI.h"
+#include "host/sim/SimCommands.h"
+#include "host/sim/SimRunner.h"
+#include "kit/damage/CharacterDamage.h"
+#include "kit/player/Player.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using engine::Vec3;
+
+class AutopilotTest : public krv::test::EngineFixture {
+ protected:
+  /// Squad level 1 (on foot, no waves) with one enemy left, put `behind` metres behind the player
+  /// (ahead of him for a negative distance).
+  engine::GameObject* loadWithOneEnemy(float behind) {
+    engine::EngineConfig cfg;
+    cfg.echoLog = false;
+    engine_ = std::make_unique<engine::Engine>(std::move(cfg));
+    eng().store().setInt(krv::flow::kMode, 1);
+    eng().store().setInt("currentlevel", 1);
+    eng().setSceneLoader([](engine::Engine& e, const engine::SceneRequest& r) { e.service<engine::scene::Scenes>().load(r); });
+    eng().loadScene(krv::flow::kGamePlayScene);
+    eng().loadPendingScene();
+    frames(2);
+    engine::GameObject* kept = nullptr;
+    for (game::AI* ai : eng().findObjectsOfType<game::AI>()) {
+      if (ai->factionNum == 1) continue;
+      if (!kept) kept = &ai->gameObject();
+      else ai->gameObject().setActive(false);
+    }
+    // The companion would fight him too; the kill must be the pilot's.
+    if (engine::GameObject* girl = eng().findPath("/Girl")) girl->setActive(false);
+    EXPECT_NE(kept, nullptr);
+    if (!kept) return nullptr;
+    const engine::Transform& player = eng().findPath("/Player/fpsbody")->transform();
+    Vec3 back = -player.forward();
+    back.y = 0;
+    kept->transform().setPosition(player.position() + back * behind);
+    return kept;
+  }
+
+  /// Degrees between the view's heading and the way to `p`.
+  float headingOff(const Vec3& p) {
+    const engine::Transform& cam = engine::Camera::main(eng())->transform();
+    const Vec3 f = cam.forward(), d = p - cam.position();
+    float a = std::atan2(d.x, d.z) - std::atan2(f.x, f.z);
+    a = std::remainder(a, 6.2831853f);
+    return std::fabs(a) * 57.29578f;
+  }
+
+  void fly(game::Autopilot& pilot, double seconds) {
+    const double end = eng().time().real + seconds;
+    while (eng().time().real < end) {
+      pilot.step(static_cast<float>(kStep));
+      frames(1);
+    }
+  }
+};
+
+TEST_F(AutopilotTest, AnEnemyOffTheMapAndOutOfSightDrawsNoLook) {
+  engine::GameObject* enemy = loadWithOneEnemy(150.f);
+  ASSERT_NE(enemy, nullptr);
+  auto* damage = enemy->getComponent<kit::CharacterDamage>();
+  game::Autopilot pilot(eng());
+  fly(pilot, 3.0);
+  EXPECT_GT(headingOff(enemy->transform().position()), 120.f);
+  EXPECT_EQ(damage->hitPoints, 100.f);
+}
+
+TEST_F(AutopilotTest, AnEnemyOnTheMapIsTurnedToAndFought) {
+  engine::GameObject* enemy = loadWithOneEnemy(20.f);
+  ASSERT_NE(enemy, nullptr);
+  auto* damage = enemy->getComponent<kit::CharacterDamage>();
+  const float before = damage->hitPoints;
+  game::Autopilot pilot(eng());
+  fly(pilot, 4.0);
+  EXPECT_TRUE(damage->dead() || damage->hitPoints < before) << "hit points " << damage->hitPoints;
+}
+
+TEST_F(AutopilotTest, HurtUnderFireItGetsBehindTheWallBesideIt) {
+  engine::GameObject* enemy = loadWithOneEnemy(-12.f);
+  ASSERT_NE(enemy, nullptr);
+  enemy->getComponent<kit::CharacterDamage>()->hitPoints = 1e6f;  // he stands whatever is shot at him
+  engine::GameObject* body = eng().findPath("/Player/fpsbody");
+  const engine::Transform& t = body->transform();
+  Vec3 f = t.forward(), r = t.right();
+  f.y = r.y = 0;
+  f = glm::normalize(f);
+  r = glm::normalize(r);
+  const Vec3 start = t.position();
+  // A wall 5 m long, 1.5 m in front of the player and reaching from 1.5 m to 6.5 m on his right.
+  engine::GameObject* wall = eng().createObject("Wall");
+  wall->transform().setPosition(start + f * 1.5f + r * 4.f + Vec3(0.f, 1.1f, 0.f));
+  wall->transform().setRotation(t.rotation());
+  wall->addComponent<engine::BoxCollider>()->size = {5.f, 2.2f, 0.4f};
+  eng().service<engine::Navigation>().rebuild();
+
+  game::Autopilot pilot(eng());
+  fly(pilot, 1.5);  // the briefing and the hint card put away, the enemy in sight
+  auto* player = body->getComponent<kit::Player>();
+  player->hitPoints = 600.f;
+  fly(pilot, 3.0);
+
+  const Vec3 eye = enemy->transform().position() + Vec3(0.f, 1.5f, 0.f);
+  const Vec3 chest = t.position() + Vec3(0.f, 1.25f, 0.f);
+  const auto hit = engine::Physics::rayCast(eng(), eye, glm::normalize(chest - eye), glm::length(chest - eye));
+  ASSERT_TRUE(hit.has_value()) << "the player stands in the open at " << chest.x << ", " << chest.z;
+  EXPECT_EQ(&hit->gameObject(), wall);
+  EXPECT_FALSE(player->dead);
+}
+
+TEST_F(AutopilotTest, AutoplayRefusesWhatItCannotRun) {
+  std::ostringstream out;
+  host::sim::SimContext ctx{eng(), out, 0, kStep, [this] { frames(1); }};
+  const host::sim::CommandFn* autoplay = host::sim::findCommand("autoplay");
+  ASSERT_NE(autoplay, nullptr);
+  for (const char* line : {"autoplay", "autoplay 0", "autoplay -3", "autoplay soon", "autoplay 10 20"}) {
+    SCOPED_TRACE(line);
+    EXPECT_THROW((*autoplay)(ctx, host::sim::splitWords(line)), host::sim::ScriptError);
+  }
+}
+
+}  // namespace
