@@ -39,7 +39,7 @@ run_one() {
   # New inputs go to the first folder; the committed seeds are read, never written.
   set +e
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$BUILD/tools/fuzz/krv-fuzz-$name" -max_total_time="$EACH" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
+    "$BUILD/tools/fuzz/krv-fuzz-$name" -max_total_time="$EACH" -timeout=20 -report_slow_units=20 -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$BUILD/findings/$name/" "${dict[@]}" "$BUILD/corpus/$name" "tools/fuzz/corpus/$name" >"$log" 2>&1
   local status=$?
   set -e

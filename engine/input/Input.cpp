@@ -219,6 +219,10 @@ void Input::setScriptButton(std::string_view name, bool on) {
   v.scriptHeld = on;
 }
 
+void Input::setMouseSpeed(float factor) {
+  if (std::isfinite(factor) && factor > 0) mouseSpeed_ = factor;
+}
+
 void Input::setScriptAxis(std::string_view name, float value) {
   virtuals_[static_cast<size_t>(virtualIndex(name))].scriptAxis = std::isfinite(value) ? value : 0.f;
 }
@@ -227,7 +231,10 @@ float Input::value(const Source& s) const {
   switch (s.kind) {
     case SourceKind::Key: return devices_.key(static_cast<Key>(s.index)) ? 1.f : 0.f;
     case SourceKind::MouseButton: return devices_.mouseButton(static_cast<MouseButton>(s.index)) ? 1.f : 0.f;
-    case SourceKind::MouseAxis: return devices_.mouseAxis(static_cast<MouseAxis>(s.index));
+    case SourceKind::MouseAxis: {
+      const auto a = static_cast<MouseAxis>(s.index);
+      return devices_.mouseAxis(a) * (a == MouseAxis::ScrollWheel ? 1.f : mouseSpeed_);
+    }
     case SourceKind::PadButton: return devices_.padButton(static_cast<PadButton>(s.index)) ? 1.f : 0.f;
     case SourceKind::PadAxis: return devices_.padAxis(static_cast<PadAxis>(s.index));
     case SourceKind::Touch: return slots_[static_cast<size_t>(s.index)].value;

@@ -53,6 +53,12 @@ class Input : public System {
   /// A script value for both the processed and the raw axis of a name; 0 hands it back to the devices.
   void setScriptAxis(std::string_view name, float value);
 
+  /// How far the mouse's movement reaches the mouse:X and mouse:Y sources, raw ones included: the
+  /// player's mouse speed (1 as the device reports it; the wheel is not scaled). A value that is
+  /// not a positive number is refused.
+  void setMouseSpeed(float factor);
+  float mouseSpeed() const { return mouseSpeed_; }
+
   // ---- the mouse pointer ----
   /// The game asks for the pointer (mouse look while playing) or lets it go (every panel and
   /// menu); the window host obeys between frames. Captured, the pointer is hidden and held in
@@ -139,6 +145,7 @@ class Input : public System {
   std::vector<TouchControl*> controls_;
   std::vector<Capture> captures_;
   bool pointerCaptured_ = false;
+  float mouseSpeed_ = 1.f;
 };
 
 }  // namespace engine

@@ -104,20 +104,30 @@ void InputDevices::setSlot(size_t s, bool down) {
 }
 
 void InputDevices::setKey(Key k, bool down) {
-  if (k != Key::None && k < Key::Count) setSlot(slot(k), down);
+  if (k == Key::None || k >= Key::Count) return;
+  setSlot(slot(k), down);
+  if (down) noteUsed(InputKind::KeyboardMouse);
 }
 void InputDevices::setMouseButton(MouseButton b, bool down) {
-  if (b < MouseButton::Count) setSlot(slot(b), down);
+  if (b >= MouseButton::Count) return;
+  setSlot(slot(b), down);
+  if (down) noteUsed(InputKind::KeyboardMouse);
 }
 void InputDevices::setPadButton(PadButton b, bool down) {
-  if (b < PadButton::Count) setSlot(slot(b), down);
+  if (b >= PadButton::Count) return;
+  setSlot(slot(b), down);
+  if (down) noteUsed(InputKind::Gamepad);
 }
 
 void InputDevices::addMouseDelta(Vec2 pixels) {
-  if (std::isfinite(pixels.x) && std::isfinite(pixels.y)) mouseDelta_ += pixels;
+  if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y)) return;
+  mouseDelta_ += pixels;
+  if (pixels != Vec2(0.f)) noteUsed(InputKind::KeyboardMouse);
 }
 void InputDevices::addScroll(float notches) {
-  if (std::isfinite(notches)) scroll_ += notches;
+  if (!std::isfinite(notches)) return;
+  scroll_ += notches;
+  if (notches != 0.f) noteUsed(InputKind::KeyboardMouse);
 }
 
 float InputDevices::mouseAxis(MouseAxis a) const {
@@ -134,6 +144,8 @@ void InputDevices::setPadAxis(PadAxis a, float v) {
   bool trigger = a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger;
   if (!std::isfinite(v)) v = 0;
   padAxes_[static_cast<size_t>(a)] = std::clamp(v, trigger ? 0.f : -1.f, 1.f);
+  // A stick resting a little off centre is no sign of a player on the pad.
+  if (std::fabs(v) >= 0.5f) noteUsed(InputKind::Gamepad);
 }
 
 float InputDevices::padAxis(PadAxis a) const {
@@ -148,6 +160,7 @@ void InputDevices::touchDown(int id, Vec2 p) {
   if (std::any_of(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.id == id; })) touchUp(id);
   touches_.push_back({id, p});
   events_.push_back({id, TouchPhase::Began, p});
+  noteUsed(fingerKind(id));
 }
 
 void InputDevices::touchMove(int id, Vec2 p) {

@@ -57,6 +57,14 @@ struct TouchEvent {
   Vec2 position{0.f};  ///< normalised screen coordinates, 0..1 from the bottom-left
 };
 
+/// The kind of device a player used: the controls card and the like speak of the one in hand.
+enum class InputKind : uint8_t { None, Touch, KeyboardMouse, Gamepad };
+
+/// The finger id hosts give the mouse's left button (the window host and `krv sim`'s tap alike);
+/// touchscreen fingers are 1 and up.
+inline constexpr int kMouseFinger = 0;
+inline InputKind fingerKind(int id) { return id == kMouseFinger ? InputKind::KeyboardMouse : InputKind::Touch; }
+
 struct Touch {
   int id = 0;
   Vec2 position{0.f};  ///< normalised screen coordinates, 0..1 from the bottom-left
@@ -96,6 +104,11 @@ class InputDevices {
   /// Fingers on the screen now.
   const std::vector<Touch>& touches() const { return touches_; }
 
+  /// The device used last: a key or mouse button going down, the mouse moved or scrolled, a pad
+  /// button going down or a stick or trigger pushed past half way, a finger down. None until then.
+  InputKind lastUsed() const { return lastUsed_; }
+  void noteUsed(InputKind kind) { lastUsed_ = kind; }
+
   /// Ends the frame for the devices: clears edges, mouse movement and touch events.
   void endFrame();
 
@@ -113,6 +126,7 @@ class InputDevices {
   Vec2 mouseDelta_{0.f};
   float scroll_ = 0;
   bool padConnected_ = false;
+  InputKind lastUsed_ = InputKind::None;
   std::array<float, static_cast<size_t>(PadAxis::Count)> padAxes_{};
   std::vector<TouchEvent> events_;
   std::vector<Touch> touches_;

@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Draggable.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -14,13 +15,7 @@ void TouchControl::reflect(TypeBuilder<TouchControl>& t) { t.field("control", &T
 ui::RectTransform* TouchControl::rectTransform() const { return getComponent<ui::RectTransform>(); }
 
 bool TouchControl::screenToCanvas(Vec2 normalised, Vec2& canvasPoint) const {
-  ui::RectTransform* rt = rectTransform();
-  ui::Canvas* canvas = rt ? rt->rootCanvas() : nullptr;
-  if (!canvas || canvas->renderMode == ui::RenderMode::WorldSpace) return false;
-  float scale = canvas->scaleFactor();
-  if (!(scale > 0)) return false;
-  canvasPoint = normalised * ui::Canvas::shared(engine()).screenSize / scale;
-  return true;
+  return ui::screenToCanvas(*this, normalised, ui::Canvas::shared(engine()).screenSize, canvasPoint);
 }
 
 bool TouchControl::screenToLocal(Vec2 normalised, Vec2& local) const {

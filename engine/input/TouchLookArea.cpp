@@ -31,7 +31,7 @@ void TouchLookArea::onDisable() {
 }
 
 void TouchLookArea::feed(Input& input) {
-  fed_ = moved_ * sensitivity;
+  fed_ = moved_ * (sensitivity * shared().speed);
   moved_ = Vec2(0.f);
   if (control.empty()) return;
   input.feedTouch(slot(input, x_, " X"), fed_.x, false, false);

@@ -1,13 +1,20 @@
 #pragma once
 // The on-screen look area: a finger dragged over it turns into touch:<control> X and
-// touch:<control> Y, this frame's movement in canvas units times the sensitivity
-// (0 in a frame without movement).
+// touch:<control> Y, this frame's movement in canvas units times the sensitivity and the run's
+// touch look speed (0 in a frame without movement).
+#include "engine/core/Engine.h"
 #include "engine/input/TouchControl.h"
 
 namespace engine {
 
 class TouchLookArea : public TouchControl {
   KRV_COMPONENT(TouchLookArea)
+ public:
+  struct Shared {
+    float speed = 1.f;  ///< the player's touch look speed, multiplying every look area's sensitivity
+  };
+  KRV_SHARED(TouchLookArea)
+
  public:
   TouchLookArea() { control = "Look"; }
 

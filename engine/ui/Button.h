@@ -25,7 +25,6 @@ class Button : public Component {
   void onDisable() override;
 
  private:
-  void run(const ButtonBinding& binding, size_t index);
   bool clicking_ = false;  // a binding that clicks this button again is refused, not recursed into
   size_t tapSlot_ = static_cast<size_t>(-1);  // in TapTargets while active
 };

@@ -1,5 +1,10 @@
 #include "engine/ui/ButtonBinding.h"
 
+#include <exception>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+
 namespace engine {
 
 Json FieldCodec<ui::ButtonBinding>::get(const ui::ButtonBinding& b) {
@@ -53,3 +58,57 @@ void FieldCodec<ui::ButtonBinding>::copy(ui::ButtonBinding& dst, const ui::Butto
 }
 
 }  // namespace engine
+
+namespace engine::ui {
+
+namespace {
+const char* argName(ArgKind k) { return k == ArgKind::Int ? "an integer" : k == ArgKind::Text ? "a text" : "no"; }
+}  // namespace
+
+void runBindings(Engine& engine, const std::vector<ButtonBinding>& bindings, const std::string& owner) {
+  for (size_t i = 0; i < bindings.size(); ++i) runBinding(engine, bindings[i], i, owner);
+}
+
+void runBinding(Engine& engine, const ButtonBinding& b, size_t index, const std::string& owner) {
+  Log& log = engine.log();
+  GameObject* target = b.target.get();
+  const std::string what = owner + ": binding " + std::to_string(index) + " (" +
+                           (target ? target->path() : std::string("<no target>")) + " " +
+                           (b.component.empty() ? std::string() : b.component + ".") + b.operation + "): ";
+  if (!target) return log.error(what + "the target object is missing");
+
+  Component* c = nullptr;
+  if (!b.component.empty()) {
+    const TypeInfo* type = TypeRegistry::instance().find(b.component);
+    if (!type) return log.error(what + "no component type " + b.component);
+    for (auto& comp : target->components())
+      if (comp->type().isA(*type)) {
+        c = comp.get();
+        break;
+      }
+    if (!c) return log.error(what + "the target has no " + b.component);
+  } else {
+    for (auto& comp : target->components()) {
+      const OpInfo* op = comp->type().findOp(b.operation);
+      if (op && op->isPublic) {
+        c = comp.get();
+        break;
+      }
+    }
+    if (!c) return log.error(what + "no component of the target has that operation");
+  }
+
+  const OpInfo* op = c->type().findOp(b.operation);
+  if (!op || !op->isPublic) return log.error(what + "no such operation on " + c->type().name);
+  if (b.argument.kind != ArgKind::None && op->arg != ArgKind::None && b.argument.kind != op->arg)
+    return log.error(what + "the operation takes " + argName(op->arg) + " argument, the binding gives " +
+                     argName(b.argument.kind));
+  try {
+    if (!engine.callOperation(*c, b.operation, b.argument, true)) log.error(what + "the call was refused");
+  } catch (const std::exception& e) {
+    // One failing handler must not stop the rest of the tap, nor the game.
+    log.error(what + "failed: " + e.what());
+  }
+}
+
+}  // namespace engine::ui

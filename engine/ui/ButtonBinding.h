@@ -6,6 +6,7 @@
 // "component" may be left out (the first component of the target that has the operation is
 // called); "argument" is an integer, a text, or left out.
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
@@ -18,6 +19,12 @@ struct ButtonBinding {
   std::string operation;
   OpArg argument;         ///< kind None, Int or Text
 };
+
+/// Runs `bindings` in order; one that cannot be resolved, or whose call fails, is logged as
+/// `OWNER: binding 2 (/Target Type.Operation): why` and skipped (`owner` names the control,
+/// "button /Canvas/Play"). Buttons, sliders and anything else with a list of calls use it.
+void runBindings(Engine& engine, const std::vector<ButtonBinding>& bindings, const std::string& owner);
+void runBinding(Engine& engine, const ButtonBinding& binding, size_t index, const std::string& owner);
 
 }  // namespace engine::ui
 

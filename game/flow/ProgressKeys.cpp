@@ -15,6 +15,12 @@ constexpr ModeKeys kModes[kModeCount] = {
 std::string keyWithIndex(std::string_view prefix, int index) { return std::string(prefix) + std::to_string(index); }
 std::string modeButtonKey(int n) { return keyWithIndex("Mode", n) + "Button"; }
 std::string gunKey(int n) { return keyWithIndex(kGun, n); }
+std::string hudKey(std::string_view control, std::string_view field) {
+  std::string key = "Hud";
+  key += control;
+  key += field;
+  return key;
+}
 
 const ModeKeys* modeKeys(int mode) { return (mode >= 1 && mode <= kModeCount) ? &kModes[mode - 1] : nullptr; }
 

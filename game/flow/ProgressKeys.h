@@ -20,6 +20,20 @@ inline constexpr const char* kGameId = "GameId";        ///< text
 inline constexpr const char* kClevels = "Clevels";      ///< linear level counters of the HUD manager
 inline constexpr const char* kLevels = "levels";
 
+// ---- the player's settings (game/settings; docs/SETTINGS.md lists each with its range) ----
+inline constexpr const char* kMusicVolume = "MusicVolume";        ///< 0..100 %, 100
+inline constexpr const char* kEffectsVolume = "EffectsVolume";    ///< 0..100 %, 100
+inline constexpr const char* kTouchLookSpeed = "TouchLookSpeed";  ///< 25..300 %, 100
+inline constexpr const char* kMouseLookSpeed = "MouseLookSpeed";  ///< 25..300 %, 100
+inline constexpr const char* kInvertLook = "InvertLook";          ///< 0/1, 0
+inline constexpr const char* kAutoFire = "AutoFire";              ///< 0/1, 1: fire by itself at a body under the crosshair
+inline constexpr const char* kQualityLevel = "QualityLevel";      ///< -1 the device's choice, 0..5 the player's
+inline constexpr const char* kControlsCardSeen = "ControlsCardSeen";  ///< 1 once the first level's controls card was put away
+inline constexpr const char* kHudLeftHanded = "HudLeftHanded";    ///< 1 while the HUD is mirrored
+inline constexpr const char* kHudOpacity = "HudOpacity";          ///< 25..200 % of the controls' own look, 100
+/// The HUD layout: "Hud" + control + field, e.g. "HudFireX" (game/settings/HudLayout.h).
+std::string hudKey(std::string_view control, std::string_view field);
+
 /// "Mode1Button".."Mode3Button": the three modes unlocked by a rewarded video (n = 1..3).
 std::string modeButtonKey(int n);
 /// "Gun1".."Gun10": ownership of gun catalogue index k is gunKey(k + 1); vehicle model m uses gunKey(m).

@@ -1,6 +1,7 @@
 #include "game/level/SystemCompatability.h"
 
 #include "game/flow/ProgressKeys.h"
+#include "game/settings/Settings.h"
 
 namespace game {
 
@@ -21,7 +22,9 @@ void SystemCompatability::BestGraphics() {
   engine::Device& device = engine().device();
   if (device.deviceType() == engine::DeviceType::Desktop) return;
   const Tier tier = tierFor(device.systemMemoryMB());
-  device.setQualityLevel(tier.qualityLevel);
+  // A level the player chose in the settings stays; the tier is recorded all the same.
+  const int chosen = Settings::of(engine()).get(Setting::QualityLevel);
+  device.setQualityLevel(chosen == Settings::kAutomaticQuality ? tier.qualityLevel : chosen);
   engine().store().setInt(krv::flow::kGraphics, tier.graphics);
 }
 

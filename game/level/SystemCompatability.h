@@ -1,6 +1,7 @@
 #pragma once
 // Chooses the engine's graphics quality from the device's memory on phones and tablets and
-// records the tier under "Graphics". A scene button triggers it; desktops keep their level.
+// records the tier under "Graphics". A scene button triggers it; desktops keep their level, and
+// so does a device whose player chose a level in the settings (game/settings/Settings.h).
 #include "engine/core/Engine.h"
 
 namespace game {

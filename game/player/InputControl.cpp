@@ -5,6 +5,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "game/settings/Settings.h"
 #include "kit/weapons/Weapon.h"
 
 namespace game {
@@ -15,7 +16,10 @@ void InputControl::reflect(engine::TypeBuilder<InputControl>& t) {
   t.op("AutoShoot", &InputControl::AutoShoot).op("Ray_cross", &InputControl::Ray_cross);
 }
 
-void InputControl::start() { player_ = getComponent<kit::Player>(); }
+void InputControl::start() {
+  player_ = getComponent<kit::Player>();
+  settings_ = &Settings::of(engine());
+}
 
 float InputControl::AccelerateInput(float input) const {
   const float smoothDt = static_cast<float>(engine().time().smoothDeltaTime);
@@ -32,7 +36,7 @@ engine::Vec2 InputControl::radialDeadZone(engine::Vec2 v) const {
 
 void InputControl::Ray_cross() {
   // Runs before this frame's mapping, so the aim held is the last frame's.
-  if (!cam) return;
+  if (!cam || (settings_ && !settings_->autoFire())) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
   if (zoomHold) return;
   auto found = engine::Physics::rayCast(engine(), ray.origin, ray.direction, engine::kMaxCastDistance, engine::kDefaultRaycastLayers);
@@ -101,6 +105,7 @@ void InputControl::update() {
   moveY = std::clamp(moveYButton + moveInput.y, -1.f, 1.f);
   lookX = in.axisRaw("Mouse X") + lookInput.x;
   lookY = in.axisRaw("Mouse Y") + lookInput.y;
+  if (settings_ && settings_->invertLook()) lookY = -lookY;
 
   rightTrigger = std::clamp(in.axisRaw("Xbox R Trigger"), 0.f, 1.f);
   leftTrigger = std::clamp(in.axisRaw("Xbox L Trigger"), 0.f, 1.f);

@@ -4,6 +4,9 @@
 // (kit::InputRecord, whose fields it fills), and it fires the current weapon by itself while
 // the centre of the view rests on a collider tagged "Flesh".
 //
+// The player's settings take part: with auto-fire off the check fires nothing, and inverted
+// look turns the final vertical look delta round (game/settings/Settings.h).
+//
 // Per frame, in this order: the auto-fire check (Ray_cross); nothing more but fireHold = false
 // while the player component is missing or restarting; digital movement; the move stick through
 // the radial dead zone; the look stick through the look curve and the dead zone; final move and
@@ -12,6 +15,10 @@
 #include "engine/physics/RaycastHit.h"
 #include "kit/player/InputRecord.h"
 #include "kit/player/Player.h"
+
+namespace game {
+class Settings;
+}
 
 namespace game {
 
@@ -39,6 +46,7 @@ class InputControl : public kit::InputRecord {
             bool& negState);
 
   engine::Ref<kit::Player> player_;  // the player component on this object
+  const Settings* settings_ = nullptr;  // the run's, for auto-fire and inverted look
   engine::Vec2 moveInput{0.f};       // move stick after the dead zone
   engine::Vec2 lookInput{0.f};       // look stick after the look curve and the dead zone
   bool xbdpLstate = false, xbdpRstate = false, xbdpUstate = false, xbdpDstate = false;

@@ -20,7 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kMaxStep = 0.1;          // seconds: a stall does not become one huge jump
 constexpr double kFrameCap = 1.0 / 60.0;  // seconds: the shortest frame when vsync does not hold us back
-constexpr int kMouseFinger = 0;           // the one finger a mouse has
+using engine::kMouseFinger;  // the one finger a mouse has
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

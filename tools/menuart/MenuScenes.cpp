@@ -217,6 +217,64 @@ Json statRow(const std::string& name, float y, const std::string& value, float s
                node("Bar", at({0.f, 0.f}, {10 + 150 * share, 10}, {300 * share, 10}), {image(kAction, {}, false)})});
 }
 
+// ---- the settings panel (the main menu's and, behind the pause panel, the gameplay HUD's) ----
+
+const char* const kSettingsPanelFile = "scenes/menus/settings_panel.json";
+
+/// A slider of the settings: a track filled from the left as far as the value, whole numbers;
+/// moving it is heard at once, lifting the finger writes it.
+Json settingSlider(const std::string& name, const Box& box, const std::string& target, const char* type, const char* moved,
+                   const char* released) {
+  Json slider = component("Slider", Json{{"fillRect", pathRef("Fill")},
+                                         {"wholeNumbers", true},
+                                         {"onValueChanged", Json::array({call(target, type, moved)})},
+                                         {"onRelease", Json::array({call(target, type, released)})}});
+  return node(name, box, {image(kGrey), std::move(slider)}, {node("Fill", fillParent(), {image(kPlay, {}, false)})});
+}
+
+Json settingsPanel() {
+  // Paths inside start at the panel, so the file sits under any canvas.
+  const std::string panel = "../..";  // from a button or slider of the box
+  auto on = [&](const char* op) { return call(panel, "SettingsPanel", op); };
+  auto slider = [&](const std::string& name, float y) {
+    return settingSlider(name, at({0.5f, 1.f}, {-215, y}, {380, 26}), panel, "SettingsPanel", "SliderMoved", "SliderReleased");
+  };
+  auto row = [&](const std::string& name, float y) {
+    return node(name, at({0.5f, 1.f}, {-215, y}, {400, 36}), {text("", 26, kWhite, 3)});
+  };
+  auto toggle = [&](const std::string& name, float y, const char* op, const Vec4& color) {
+    return captionButton(name, at({0.5f, 1.f}, {225, y}, {380, 64}), "", color, {on(op)}, 22);
+  };
+  std::vector<Json> box{
+      label("Title", at({0.5f, 1.f}, {0, -40}, {500, 56}), "SETTINGS", 40, kGold),
+      row("MusicText", -105),      slider("Music", -145),      row("EffectsText", -195),   slider("Effects", -235),
+      row("TouchLookText", -285),  slider("TouchLook", -325),  row("MouseLookText", -375), slider("MouseLook", -415),
+      toggle("InvertLook", -110, "ToggleInvertLook", kBlue),   toggle("AutoFire", -190, "ToggleAutoFire", kBlue),
+      toggle("Quality", -270, "NextQuality", kBlue),
+      captionButton("EditHud", at({0.5f, 1.f}, {225, -350}, {380, 64}), "EDIT HUD CONTROLS", kAction, {on("EditHud")}, 22),
+      captionButton("Reset", at({0.5f, 1.f}, {225, -430}, {380, 64}), "RESET SETTINGS", kRed, {on("ResetSettings")}, 22),
+      captionButton("Close", at({0.5f, 0.f}, {0, 50}, {240, 64}), "CLOSE", kPlay, {call(panel, "PanelSwitch", "Hide")}, 26),
+  };
+  // Over a paused level the pause key closes it too, rather than resuming the game behind it.
+  Json back = backKey("Box/Close");
+  back["fields"]["inputs"] = Json::array({"Go Back", "Pause"});
+  Json root = node("SettingsPanel", fillParent(), {image(kCurtain), component("PanelSwitch"), std::move(back)},
+                   {node("Box", at({0.5f, 0.5f}, {0, 0}, {900, 560}), {image(kPanel)}, std::move(box))}, false);
+  root["components"].push_back(component("SettingsPanel", Json{{"music", pathRef("Box/Music")},
+                                                                {"effects", pathRef("Box/Effects")},
+                                                                {"touchLook", pathRef("Box/TouchLook")},
+                                                                {"mouseLook", pathRef("Box/MouseLook")},
+                                                                {"musicText", pathRef("Box/MusicText")},
+                                                                {"effectsText", pathRef("Box/EffectsText")},
+                                                                {"touchLookText", pathRef("Box/TouchLookText")},
+                                                                {"mouseLookText", pathRef("Box/MouseLookText")},
+                                                                {"invertText", pathRef("Box/InvertLook/Caption")},
+                                                                {"autoFireText", pathRef("Box/AutoFire/Caption")},
+                                                                {"qualityText", pathRef("Box/Quality/Caption")},
+                                                                {"editHudButton", pathRef("Box/EditHud")}}));
+  return file({root});
+}
+
 // ---- main menu ----
 
 Json mainMenuScene() {
@@ -239,7 +297,10 @@ Json mainMenuScene() {
                     36),
       captionButton("MoreGames", at({0.f, 0.f}, {130, 60}, {220, 70}), "MORE GAMES", kGrey, {onMenu("MoreApp")}, 24),
       captionButton("RateUs", at({0.f, 0.f}, {370, 60}, {220, 70}), "RATE US", kGrey, {onMenu("Rateus")}, 24),
-      captionButton("Privacy", at({0.f, 0.f}, {610, 60}, {220, 70}), "PRIVACY", kGrey, {onMenu("PrivacyCall")}, 24),
+      captionButton("Privacy", at({0.f, 0.f}, {610, 60}, {220, 70}), "PRIVACY", kGrey,
+                    {call("/Canvas/PrivacyPanel", "PanelSwitch", "Show")}, 24),
+      captionButton("Settings", at({1.f, 1.f}, {-170, -130}, {300, 60}), "SETTINGS", kBlue,
+                    {call("/Canvas/SettingsPanel", "PanelSwitch", "Show")}, 24),
       captionButton("Exit", at({1.f, 0.f}, {-130, 60}, {200, 70}), "EXIT", kRed, {onMenu("ExitCalling")}, 28),
   };
   // The back key on the menu itself asks whether to leave, as EXIT does.
@@ -271,6 +332,22 @@ Json mainMenuScene() {
        captionButton("Yes", at({0.5f, 0.f}, {130, 70}, {200, 76}), "YES", kRed, {onMenu("Exit_Yes")}, 32)},
       false);
 
+  // Withdrawing the advertising consent is as easy as giving it was: one tap, said on screen.
+  Json privacyPanel = node(
+      "PrivacyPanel", fillParent(), {image(kCurtain), component("PanelSwitch"), backKey("/Canvas/PrivacyPanel/Box/Close")},
+      {node("Box", at({0.5f, 0.5f}, {0, -20}, {780, 380}), {image(kPanel)},
+            {label("Title", at({0.5f, 1.f}, {0, -50}, {500, 60}), "PRIVACY", 40, kGold),
+             node("Line", at({0.5f, 0.5f}, {0, 20}, {700, 110}), {text("", 24, kWhite)}),
+             captionButton("Policy", at({0.5f, 0.f}, {-250, 60}, {230, 70}), "PRIVACY POLICY", kGrey, {onMenu("PrivacyCall")},
+                           20),
+             captionButton("Withdraw", at({0.5f, 0.f}, {0, 60}, {230, 70}), "WITHDRAW CONSENT", kRed,
+                           {call("/Canvas/PrivacyPanel", "ConsentWithdrawal", "Withdraw")}, 20),
+             captionButton("Close", at({0.5f, 0.f}, {250, 60}, {230, 70}), "CLOSE", kPlay,
+                           {call("/Canvas/PrivacyPanel", "PanelSwitch", "Hide")}, 24)})},
+      false);
+  privacyPanel["components"].push_back(component(
+      "ConsentWithdrawal", Json{{"line", pathRef("Box/Line")}, {"withdrawButton", pathRef("Box/Withdraw")}}));
+
   Json controller = plain(
       "MainMenu", {component("KRV_MainMenu", Json{{"loadingpannel", pathRef("/Canvas/LoadingPanel")},
                                                   {"BG", pathRef("/Canvas/BG")},
@@ -280,7 +357,8 @@ Json mainMenuScene() {
                                                   {"timeText", pathRef("/Canvas/TimePanel/Box/TimeText")},
                                                   {"timePanel", pathRef("/Canvas/TimePanel")}})});
   return file({controller, plain("Graphics", {component("SystemCompatability")}), music(),
-               canvas({background(), bg, timePanel, exitPanel, loadingCurtain("LoadingPanel", "LOADING...", kPlayWait)})});
+               canvas({background(), bg, timePanel, exitPanel, privacyPanel, include(kSettingsPanelFile),
+                       loadingCurtain("LoadingPanel", "LOADING...", kPlayWait)})});
 }
 
 // ---- gun shop and vehicle shop ----
@@ -670,6 +748,7 @@ Json levelSelectionScene() {
 std::map<std::string, Json> buildMenuScenes(const Catalogue& c) {
   std::map<std::string, Json> out;
   out["scenes/KRV_MainMenu.json"] = mainMenuScene();
+  out[kSettingsPanelFile] = settingsPanel();
   out["scenes/KRV_GunSelections.json"] = gunShopScene(c);
   out["scenes/menus/gun_models.json"] = gunModels(c);
   out["scenes/menus/vehicle_models.json"] = vehicleModels(c);

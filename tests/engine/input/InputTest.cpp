@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/input/Input.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchJoystick.h"
@@ -364,6 +366,56 @@ TEST_F(InputTest, LookAreaTurnsThisFramesDragIntoLookAxes) {
   dev().touchMove(9, screen({940, 200}));
   frames(1);
   EXPECT_NEAR(in().axis("Joystick Look Y"), -50.f, 1e-3);
+}
+
+TEST_F(InputTest, ThePlayersLookSpeedsScaleTheMouseAndEveryLookArea) {
+  bind(R"({"inputs": [{"name": "Mouse X", "axis": "mouse:X"}, {"name": "Wheel", "axis": "mouse:Scroll Wheel"},
+                      {"name": "Joystick Look X", "axis": "touch:Look X"}]})");
+  makeCanvas();
+  auto* area = control<engine::TouchLookArea>("Look", {960, 360}, {640, 720});
+  area->sensitivity = 0.5f;
+  in().setMouseSpeed(2.f);
+  engine::TouchLookArea::shared(eng()).speed = 3.f;
+  for (float refused : {0.f, -1.f, std::nanf("")}) in().setMouseSpeed(refused);
+  EXPECT_EQ(in().mouseSpeed(), 2.f) << "only a positive number is a speed";
+  dev().addMouseDelta({5, 0});
+  dev().addScroll(1.f);
+  dev().touchDown(9, screen({900, 300}));
+  frames(1);
+  dev().touchMove(9, screen({940, 300}));
+  frames(1);
+  EXPECT_NEAR(in().axis("Joystick Look X"), 40.f * 0.5f * 3.f, 1e-3);
+  dev().addMouseDelta({5, 0});
+  dev().addScroll(1.f);
+  frames(1);
+  EXPECT_NEAR(in().axis("Mouse X"), 10.f, 1e-5);
+  EXPECT_NEAR(in().axisRaw("Mouse X"), 10.f, 1e-5) << "the raw value too";
+  EXPECT_NEAR(in().axisRaw("Wheel"), 1.f, 1e-5) << "the wheel is not a look";
+}
+
+TEST_F(InputTest, TheDeviceUsedLastIsKnown) {
+  using engine::InputKind;
+  EXPECT_EQ(dev().lastUsed(), InputKind::None);
+  struct Case {
+    const char* what;
+    void (*use)(engine::InputDevices&);
+    InputKind kind;
+  } cases[] = {
+      {"a finger", [](engine::InputDevices& d) { d.touchDown(1, {0.5f, 0.5f}); }, InputKind::Touch},
+      {"a key", [](engine::InputDevices& d) { d.setKey(Key::W, true); }, InputKind::KeyboardMouse},
+      {"a pad button", [](engine::InputDevices& d) { d.setPadButton(PadButton::A, true); }, InputKind::Gamepad},
+      {"a stick resting off centre", [](engine::InputDevices& d) { d.setPadAxis(PadAxis::LeftStickX, 0.3f); }, InputKind::Gamepad},
+      {"the mouse moved", [](engine::InputDevices& d) { d.addMouseDelta({3, 0}); }, InputKind::KeyboardMouse},
+      {"a stick resting off centre again", [](engine::InputDevices& d) { d.setPadAxis(PadAxis::LeftStickX, 0.3f); },
+       InputKind::KeyboardMouse},
+      {"a stick pushed", [](engine::InputDevices& d) { d.setPadAxis(PadAxis::LeftStickX, -0.8f); }, InputKind::Gamepad},
+      {"the mouse's button as finger 0", [](engine::InputDevices& d) { d.touchDown(engine::kMouseFinger, {0.5f, 0.5f}); },
+       InputKind::KeyboardMouse},
+  };
+  for (const Case& c : cases) {
+    c.use(dev());
+    EXPECT_EQ(dev().lastUsed(), c.kind) << c.what;
+  }
 }
 
 TEST_F(InputTest, ShippedSettingsGiveEveryGameInputATouchButton) {

@@ -6,6 +6,7 @@
 
 #include "engine/input/Input.h"
 #include "game/player/InputControl.h"
+#include "game/settings/Settings.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/PlayerRig.h"
 
@@ -161,6 +162,41 @@ TEST_F(InputControlTest, AutoFireShootsABodyUnderTheCrosshairUnlessAiming) {
   const int other = rig.gun->shotsFired;
   frames(30);
   EXPECT_EQ(rig.gun->shotsFired, other) << "a collider with another tag starts nothing";
+}
+
+TEST_F(InputControlTest, WithAutoFireOffABodyUnderTheCrosshairIsNotShotButFireStillWorks) {
+  krv::test::solidBox(eng(), "Body", {0.f, 1.6f, 6.f}, {1.f, 1.f, 1.f}, "Flesh");
+  rig.gun->readyTime = 0.f;
+  rig.gun->fireMode = kit::FireMode::Semi;
+  rig.gun->fireRate = 10.f;
+  rig.gun->magazineSize = rig.gun->ammo = 100;
+  game::Settings::of(eng()).set(game::Setting::AutoFire, 0);
+  frames(2);
+  const int before = rig.gun->shotsFired;
+  frames(60);
+  EXPECT_EQ(rig.gun->shotsFired, before) << "nothing fires by itself";
+
+  button("Fire", true);
+  frames(30);
+  EXPECT_GT(rig.gun->shotsFired, before) << "the player's own trigger";
+  button("Fire", false);
+  frames(2);
+
+  game::Settings::of(eng()).set(game::Setting::AutoFire, 1);
+  const int on = rig.gun->shotsFired;
+  frames(30);
+  EXPECT_GT(rig.gun->shotsFired, on) << "switched back on, it fires by itself again";
+}
+
+TEST_F(InputControlTest, InvertedLookTurnsTheVerticalLookRound) {
+  axis("Mouse Y", 3.f);
+  axis("Mouse X", 2.f);
+  frames(1);
+  EXPECT_FLOAT_EQ(ic->lookY, 3.f);
+  game::Settings::of(eng()).set(game::Setting::InvertLook, 1);
+  frames(1);
+  EXPECT_FLOAT_EQ(ic->lookY, -3.f);
+  EXPECT_FLOAT_EQ(ic->lookX, 2.f) << "sideways stays";
 }
 
 TEST_F(InputControlTest, WhileRestartingFireReadsFalseAndTheRestFreezes) {
