@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 
-#include "engine/assets/Assets.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/SceneBuilder.h"
+#include "tests/support/SceneFolder.h"
 #include "tools/citygen/Cities.h"
 
 using citygen::City;
@@ -21,19 +18,6 @@ const City& city(int env) {
   static const City cities[4] = {citygen::makeCity(1), citygen::makeCity(2), citygen::makeCity(3),
                                  citygen::makeCity(4)};
   return cities[env - 1];
-}
-
-// A content folder holding only the city's scene and its materials.
-std::filesystem::path writeCity(const City& c, std::string& text) {
-  engine::Json scene = {{"objects", {citygen::cityObject(c)}}};
-  text = citygen::compactScene(scene);
-  auto dir = std::filesystem::temp_directory_path() / ("krv-cities-scene-test-" + std::to_string(c.env));
-  std::filesystem::create_directories(dir / "scenes");
-  std::filesystem::create_directories(dir / "materials" / "city");
-  std::ofstream(dir / "scenes" / "city.json") << text;
-  for (const auto& [key, colour] : c.materials)
-    std::ofstream(dir / citygen::materialPath(key)) << citygen::materialJson(colour).dump();
-  return dir;
 }
 
 }  // namespace
@@ -126,47 +110,44 @@ TEST(Cities, CrossingNamesReadAsColumnLetterAndRowNumber) {
 TEST(Cities, TheWrittenCityLoadsIntoItsSolidPiecesAndItsStreetsAreOneNavMesh) {
   for (int env = 1; env <= 4; ++env) {
     const City& c = city(env);
-    std::string text;
-    auto dir = writeCity(c, text);
-    EXPECT_EQ(engine::Json::parse(text), (engine::Json{{"objects", {citygen::cityObject(c)}}}));
-    {
-      engine::EngineConfig cfg;
-      cfg.echoLog = false;
-      cfg.contentDir = dir;
-      engine::Engine eng(std::move(cfg));
-      engine::scene::SceneBuilder builder(eng, eng.service<engine::Assets>());
-      auto roots = builder.build("scenes/city.json");
-      ASSERT_EQ(roots.size(), 1u);
-      EXPECT_FALSE(roots[0]->activeSelf());
-      roots[0]->setActive(true);
-      eng.goLive(*roots[0]);
-      eng.step(1.0 / 60.0);
-      size_t solid = 0;
-      for (const auto& p : c.pieces) solid += p.solid ? 1 : 0;
-      EXPECT_EQ(roots[0]->getComponentsInChildren<engine::BoxCollider>().size(), solid) << c.style;
-      // A shot straight down on the first building lands on its roof.
-      const auto b = std::find_if(c.pieces.begin(), c.pieces.end(),
-                                  [](const auto& p) { return p.group == "Buildings" && p.solid; });
-      ASSERT_NE(b, c.pieces.end());
-      auto hit = eng.service<engine::PhysicsWorld>().rayCast(b->center + engine::Vec3(0, 100, 0), {0, -1, 0}, 200.f,
-                                                             {1u});
-      ASSERT_TRUE(hit.has_value()) << c.style;
-      EXPECT_NEAR(hit->point.y, b->size.y, 1e-3f) << c.style << " " << b->name;
-      // One walkable street network: from the south-west crossing to the far corner and to
-      // every landmark.
-      engine::NavMesh& mesh = eng.service<engine::Navigation>().mesh();
-      const engine::Vec3 from = c.node("A1");
-      std::vector<engine::Vec3> goals = {
-          c.node(static_cast<int>(c.colX.size()) - 1, static_cast<int>(c.rowZ.size()) - 1)};
-      for (const auto& [name, p] : c.landmarks) goals.push_back(p);
-      for (const engine::Vec3& to : goals) {
-        engine::NavPath path = mesh.findPath(from, to);
-        EXPECT_EQ(path.status, engine::NavPathStatus::Complete) << c.style << " to " << to.x << " " << to.z;
-        if (!path.corners.empty()) {
-          EXPECT_LT(glm::length(path.corners.back() - to), 0.5f) << c.style;
-        }
+    engine::Json scene = {{"objects", {citygen::cityObject(c)}}};
+    const std::string text = citygen::compactScene(scene);
+    EXPECT_EQ(engine::Json::parse(text), scene);
+    krv::test::SceneFolder folder("krv-cities-scene-test");
+    folder.write("scenes/city.json", text);
+    for (const auto& [key, colour] : c.materials)
+      folder.write(citygen::materialPath(key), citygen::materialJson(colour).dump());
+    auto roots = folder.build("scenes/city.json");
+    engine::Engine& eng = folder.eng();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_FALSE(roots[0]->activeSelf());
+    roots[0]->setActive(true);
+    eng.goLive(*roots[0]);
+    eng.step(1.0 / 60.0);
+    size_t solid = 0;
+    for (const auto& p : c.pieces) solid += p.solid ? 1 : 0;
+    EXPECT_EQ(roots[0]->getComponentsInChildren<engine::BoxCollider>().size(), solid) << c.style;
+    // A shot straight down on the first building lands on its roof.
+    const auto b = std::find_if(c.pieces.begin(), c.pieces.end(),
+                                [](const auto& p) { return p.group == "Buildings" && p.solid; });
+    ASSERT_NE(b, c.pieces.end());
+    auto hit = eng.service<engine::PhysicsWorld>().rayCast(b->center + engine::Vec3(0, 100, 0), {0, -1, 0}, 200.f,
+                                                           {1u});
+    ASSERT_TRUE(hit.has_value()) << c.style;
+    EXPECT_NEAR(hit->point.y, b->size.y, 1e-3f) << c.style << " " << b->name;
+    // One walkable street network: from the south-west crossing to the far corner and to
+    // every landmark.
+    engine::NavMesh& mesh = eng.service<engine::Navigation>().mesh();
+    const engine::Vec3 from = c.node("A1");
+    std::vector<engine::Vec3> goals = {
+        c.node(static_cast<int>(c.colX.size()) - 1, static_cast<int>(c.rowZ.size()) - 1)};
+    for (const auto& [name, p] : c.landmarks) goals.push_back(p);
+    for (const engine::Vec3& to : goals) {
+      engine::NavPath path = mesh.findPath(from, to);
+      EXPECT_EQ(path.status, engine::NavPathStatus::Complete) << c.style << " to " << to.x << " " << to.z;
+      if (!path.corners.empty()) {
+        EXPECT_LT(glm::length(path.corners.back() - to), 0.5f) << c.style;
       }
     }
-    std::filesystem::remove_all(dir);
   }
 }
