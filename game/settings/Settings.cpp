@@ -15,7 +15,7 @@ namespace {
 
 namespace keys = krv::flow;
 
-constexpr Settings::Spec kSpecs[kSettingCount] = {
+constexpr Settings::Entry kEntries[kSettingCount] = {
     {keys::kMusicVolume, 0, 100, 100},
     {keys::kEffectsVolume, 0, 100, 100},
     {keys::kTouchLookSpeed, 25, 300, 100},
@@ -33,7 +33,7 @@ constexpr int kOdd = INT_MIN;  // what a read of a key without a number gives
 
 }  // namespace
 
-const Settings::Spec& Settings::spec(Setting s) { return kSpecs[index(s)]; }
+const Settings::Entry& Settings::entry(Setting s) { return kEntries[index(s)]; }
 
 Settings::Settings(engine::Engine& engine) : engine_(engine), deviceLevel_(engine.device().qualityLevel()) {
   auto& audio = engine.service<engine::audio::Audio>();
@@ -47,7 +47,7 @@ Settings::~Settings() { engine_.removeSystem(*this); }
 void Settings::reload() {
   engine::Store& store = engine_.store();
   for (int i = 0; i < kSettingCount; ++i) {
-    const Spec& sp = kSpecs[i];
+    const Entry& sp = kEntries[i];
     const int stored = store.getInt(sp.key, kOdd);
     const bool missing = stored == kOdd && !store.hasKey(sp.key);
     const bool odd = !missing && (stored < sp.min || stored > sp.max);
@@ -63,14 +63,14 @@ void Settings::reload() {
 }
 
 void Settings::set(Setting s, int value, bool persist) {
-  const Spec& sp = spec(s);
+  const Entry& sp = entry(s);
   values_[index(s)] = std::clamp(value, sp.min, sp.max);
   apply(s, true);
   if (persist) save(s);
 }
 
 void Settings::save(Setting s) {
-  const Spec& sp = spec(s);
+  const Entry& sp = entry(s);
   engine::Store& store = engine_.store();
   // A store write is durable when it returns (a disk flush): none for a value already there.
   if (store.hasKey(sp.key) && store.getInt(sp.key, kOdd) == get(s)) return;
@@ -78,7 +78,7 @@ void Settings::save(Setting s) {
 }
 
 void Settings::reset() {
-  for (int i = 0; i < kSettingCount; ++i) set(static_cast<Setting>(i), kSpecs[i].fallback);
+  for (int i = 0; i < kSettingCount; ++i) set(static_cast<Setting>(i), kEntries[i].fallback);
 }
 
 int Settings::automaticQuality() const {

@@ -23,11 +23,11 @@ inline constexpr int kSettingCount = 7;
 
 class Settings : public engine::System {
  public:
-  struct Spec {
+  struct Entry {
     const char* key;
     int min, max, fallback;  ///< the stored range and the default
   };
-  static const Spec& spec(Setting s);
+  static const Entry& entry(Setting s);
   /// The quality setting's value for "the device chooses".
   static constexpr int kAutomaticQuality = -1;
 

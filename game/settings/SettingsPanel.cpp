@@ -73,10 +73,10 @@ void SettingsPanel::onEnable() { Refresh(); }
 void SettingsPanel::Refresh() {
   Settings& s = Settings::of(engine());
   for (const Row& r : kRows) {
-    const Settings::Spec& spec = Settings::spec(r.setting);
+    const Settings::Entry& entry = Settings::entry(r.setting);
     if (engine::ui::Slider* slider = (this->*r.slider).get()) {
-      slider->minValue = static_cast<float>(spec.min);
-      slider->maxValue = static_cast<float>(spec.max);
+      slider->minValue = static_cast<float>(entry.min);
+      slider->maxValue = static_cast<float>(entry.max);
       slider->wholeNumbers = true;
       slider->setValue(static_cast<float>(s.get(r.setting)));
     }
@@ -136,7 +136,7 @@ void SettingsPanel::NextQuality() {
   Settings& s = Settings::of(engine());
   const int top = static_cast<int>(engine().device().qualityLevels().size()) - 1;
   const int now = s.get(Setting::QualityLevel);
-  s.set(Setting::QualityLevel, now >= std::min(top, Settings::spec(Setting::QualityLevel).max) ? Settings::kAutomaticQuality : now + 1);
+  s.set(Setting::QualityLevel, now >= std::min(top, Settings::entry(Setting::QualityLevel).max) ? Settings::kAutomaticQuality : now + 1);
   Refresh();
 }
 

@@ -59,7 +59,7 @@ TEST_F(SettingsStore, EverySettingComesBackAfterARestartAndIsInForce) {
     for (const Chosen& c : kChosen) first.settings().set(c.setting, c.value);
   }
   GameRun again = start();
-  for (const Chosen& c : kChosen) EXPECT_EQ(again.settings().get(c.setting), c.value) << Settings::spec(c.setting).key;
+  for (const Chosen& c : kChosen) EXPECT_EQ(again.settings().get(c.setting), c.value) << Settings::entry(c.setting).key;
   EXPECT_FLOAT_EQ(again.group(AudioGroup::Music), musicMix * 0.3f);
   EXPECT_FLOAT_EQ(again.group(AudioGroup::Effects), effectsMix * 0.6f);
   EXPECT_FLOAT_EQ(engine::TouchLookArea::shared(*again.e).speed, 2.5f);
@@ -77,9 +77,9 @@ TEST_F(SettingsStore, ResetPutsEveryDefaultInForceAndInTheStore) {
   }
   GameRun again = start();
   for (const Chosen& c : kChosen) {
-    const auto& spec = Settings::spec(c.setting);
-    EXPECT_EQ(again.settings().get(c.setting), spec.fallback) << spec.key;
-    EXPECT_EQ(again.e->store().getInt(spec.key, -99), spec.fallback) << spec.key;
+    const auto& entry = Settings::entry(c.setting);
+    EXPECT_EQ(again.settings().get(c.setting), entry.fallback) << entry.key;
+    EXPECT_EQ(again.e->store().getInt(entry.key, -99), entry.fallback) << entry.key;
   }
   EXPECT_FLOAT_EQ(again.e->service<engine::Input>().mouseSpeed(), 1.f);
 }
@@ -97,13 +97,13 @@ TEST(Settings, AnOddStoredValueReadsAsTheDefaultAndStaysInTheStore) {
   };
   for (const Case& c : cases) {
     auto store = engine::makeMemoryStore();
-    const char* key = Settings::spec(c.setting).key;
+    const char* key = Settings::entry(c.setting).key;
     if (c.text)
       store->setText(key, "loud");
     else
       store->setInt(key, c.stored);
     GameRun run(std::move(store));
-    EXPECT_EQ(run.settings().get(c.setting), Settings::spec(c.setting).fallback) << key << " " << c.stored;
+    EXPECT_EQ(run.settings().get(c.setting), Settings::entry(c.setting).fallback) << key << " " << c.stored;
     if (c.text)
       EXPECT_EQ(run.e->store().getText(key), "loud") << "an odd value is not overwritten by a read";
     else
@@ -116,13 +116,13 @@ TEST(Settings, AnOddStoredValueReadsAsTheDefaultAndStaysInTheStore) {
 
 TEST(Settings, AChoiceOutsideTheRangeIsClampedAndAMissingStoreKeepsTheDefaults) {
   GameRun run(engine::makeMemoryStore());
-  for (const Chosen& c : kChosen) EXPECT_EQ(run.settings().get(c.setting), Settings::spec(c.setting).fallback);
+  for (const Chosen& c : kChosen) EXPECT_EQ(run.settings().get(c.setting), Settings::entry(c.setting).fallback);
   for (const std::string& line : run.e->log().lines()) EXPECT_NE(line.rfind("settings:", 0), 0u) << "missing keys are no fault";
   run.settings().set(Setting::MusicVolume, 500);
   run.settings().set(Setting::TouchLookSpeed, 1);
   EXPECT_EQ(run.settings().get(Setting::MusicVolume), 100);
   EXPECT_EQ(run.settings().get(Setting::TouchLookSpeed), 25);
-  EXPECT_EQ(run.e->store().getInt(Settings::spec(Setting::TouchLookSpeed).key), 25);
+  EXPECT_EQ(run.e->store().getInt(Settings::entry(Setting::TouchLookSpeed).key), 25);
 }
 
 TEST(Settings, ASliderOnTheMoveIsWrittenOnlyWhenSaved) {
@@ -130,9 +130,9 @@ TEST(Settings, ASliderOnTheMoveIsWrittenOnlyWhenSaved) {
   const float mix = run.group(AudioGroup::Music);
   run.settings().set(Setting::MusicVolume, 40, false);
   EXPECT_FLOAT_EQ(run.group(AudioGroup::Music), mix * 0.4f) << "heard at once";
-  EXPECT_FALSE(run.e->store().hasKey(Settings::spec(Setting::MusicVolume).key));
+  EXPECT_FALSE(run.e->store().hasKey(Settings::entry(Setting::MusicVolume).key));
   run.settings().save(Setting::MusicVolume);
-  EXPECT_EQ(run.e->store().getInt(Settings::spec(Setting::MusicVolume).key), 40);
+  EXPECT_EQ(run.e->store().getInt(Settings::entry(Setting::MusicVolume).key), 40);
 }
 
 }  // namespace
