@@ -1,18 +1,46 @@
 // krv-citygen --seed N --size 300 [--colliders 2000] --out FILE.json
+// krv-citygen --cities CONTENT_DIR   the four mode cities: scenes/gameplay/city_env1..4.json and
+//                                    materials/city/*.json under CONTENT_DIR
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "tools/citygen/Cities.h"
 #include "tools/citygen/CityGen.h"
 
 namespace {
 
 int usage(const std::string& why) {
   std::cerr << "krv-citygen: " << why << "\n"
-            << "usage: krv-citygen --seed N --size METRES [--colliders N] --out FILE.json\n";
+            << "usage: krv-citygen --seed N --size METRES [--colliders N] --out FILE.json\n"
+            << "       krv-citygen --cities CONTENT_DIR\n";
   return 2;
+}
+
+bool writeFile(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream f(file, std::ios::binary | std::ios::trunc);
+  f << text;
+  f.close();
+  if (!f) std::cerr << "krv-citygen: cannot write " << file.string() << "\n";
+  return static_cast<bool>(f);
+}
+
+int writeCities(const std::filesystem::path& content) {
+  for (int env = 1; env <= 4; ++env) {
+    citygen::City city = citygen::makeCity(env);
+    engine::Json scene = {{"objects", engine::Json::array({citygen::cityObject(city)})}};
+    auto file = content / "scenes" / "gameplay" / ("city_env" + std::to_string(env) + ".json");
+    if (!writeFile(file, citygen::compactScene(scene))) return 1;
+    for (const auto& [key, colour] : city.materials)
+      if (!writeFile(content / citygen::materialPath(key), citygen::materialJson(colour).dump() + "\n")) return 1;
+    std::cout << "krv-citygen: " << city.style << ": " << city.colX.size() << " x " << city.rowZ.size()
+              << " streets, " << city.pieces.size() << " pieces -> " << file.string() << "\n";
+  }
+  return 0;
 }
 
 bool parseNumber(const std::string& s, double& out) {
@@ -28,6 +56,10 @@ int main(int argc, char** argv) {
   citygen::CityParams params;
   uint64_t seed = 1;
   std::string out;
+  if (argc >= 2 && std::string(argv[1]) == "--cities") {
+    if (argc != 3) return usage("--cities takes the content folder");
+    return writeCities(argv[2]);
+  }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) return usage("missing value after " + a);

@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SceneFolder.h"
 #include "tools/citygen/CityGen.h"
 
 using citygen::Box;
@@ -126,26 +127,17 @@ TEST_F(CityBuild, EveryBoxBecomesABoxColliderOnTheCityLayerThatRaysHit) {
 
 TEST(CityScene, TheWrittenSceneLoadsIntoTheSameColliders) {
   auto city = citygen::generate(9, params(120, 100.f));
-  auto dir = std::filesystem::temp_directory_path() / "krv-citygen-scene-test";
-  std::filesystem::create_directories(dir / "scenes");
-  std::ofstream(dir / "scenes" / "city.json") << citygen::toScene(city).dump(1);
-  {
-    engine::EngineConfig cfg;
-    cfg.echoLog = false;
-    cfg.contentDir = dir;
-    engine::Engine eng(std::move(cfg));
-    engine::scene::SceneBuilder builder(eng, eng.service<engine::Assets>());
-    auto roots = builder.build("scenes/city.json");
-    ASSERT_EQ(roots.size(), 1u);
-    eng.goLive(*roots[0]);
-    auto colliders = roots[0]->getComponentsInChildren<engine::BoxCollider>();
-    ASSERT_EQ(colliders.size(), city.boxes.size());
-    for (size_t i = 0; i < city.boxes.size(); ++i) {
-      EXPECT_EQ(colliders[i]->size, city.boxes[i].size) << i;
-      EXPECT_EQ(colliders[i]->transform().position(), city.boxes[i].center) << i;
-      EXPECT_EQ(colliders[i]->gameObject().layer(), citygen::kLayer);
-    }
-    EXPECT_EQ(colliders[1]->gameObject().name(), "Building 1");
+  krv::test::SceneFolder folder("krv-citygen-scene-test");
+  folder.write("scenes/city.json", citygen::toScene(city).dump(1));
+  auto roots = folder.build("scenes/city.json");
+  ASSERT_EQ(roots.size(), 1u);
+  folder.eng().goLive(*roots[0]);
+  auto colliders = roots[0]->getComponentsInChildren<engine::BoxCollider>();
+  ASSERT_EQ(colliders.size(), city.boxes.size());
+  for (size_t i = 0; i < city.boxes.size(); ++i) {
+    EXPECT_EQ(colliders[i]->size, city.boxes[i].size) << i;
+    EXPECT_EQ(colliders[i]->transform().position(), city.boxes[i].center) << i;
+    EXPECT_EQ(colliders[i]->gameObject().layer(), citygen::kLayer);
   }
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(colliders[1]->gameObject().name(), "Building 1");
 }
