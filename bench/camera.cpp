@@ -22,7 +22,7 @@
 #include "game/player/CameraControl.h"
 #include "game/player/InputControl.h"
 #include "tests/support/PlayerRig.h"
-#include "tools/citygen/CityGen.h"
+#include "bench/BenchCity.h"
 
 namespace {
 
@@ -75,11 +75,7 @@ struct Street {
     engine::EngineConfig cfg;
     cfg.echoLog = false;
     s.engine = std::make_unique<engine::Engine>(std::move(cfg));
-    citygen::CityParams p;
-    p.size = 300.f;
-    p.colliderCount = 2000;
-    const citygen::CityBlock city = citygen::generate(7, p);
-    citygen::build(*s.engine, city);
+    const citygen::CityBlock city = bench::buildBenchCity(*s.engine);
     const citygen::Street& street = city.streets.front();
     const engine::Vec3 feet{(street.minX + street.maxX) * 0.5f, 0.f, (street.minZ + street.maxZ) * 0.5f};
     s.rig = krv::test::buildPlayerRig<Input, Camera>(*s.engine, feet);

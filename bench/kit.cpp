@@ -19,7 +19,7 @@
 #include "engine/input/Input.h"
 #include "game/player/InputControl.h"
 #include "tests/support/PlayerRig.h"
-#include "tools/citygen/CityGen.h"
+#include "bench/BenchCity.h"
 
 namespace {
 
@@ -73,10 +73,7 @@ BENCHMARK(BM_PlayerFrameKitOff);
 // (64), each in its own direction within a wide cone; "time/shot" is the figure.
 void BM_HitscanShotInCity(benchmark::State& state) {
   auto engine = quietEngine();
-  citygen::CityParams p;
-  p.size = 300.f;
-  p.colliderCount = 2000;
-  citygen::build(*engine, citygen::generate(7, p));
+  bench::buildBenchCity(*engine);
   krv::test::PlayerRig rig = krv::test::buildPlayerRig(*engine, {6.f, 0.f, 6.f});
   rig.gun->fireMode = kit::FireMode::Semi;
   rig.gun->fireRate = 1e9f;  // never held back by the rate: every call is a shot

@@ -16,7 +16,7 @@
 #include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavSettings.h"
 #include "engine/nav/Navigation.h"
-#include "tools/citygen/CityGen.h"
+#include "bench/BenchCity.h"
 
 namespace {
 
@@ -44,11 +44,7 @@ struct TestCity {
     engine::EngineConfig cfg;
     cfg.echoLog = false;
     engine = std::make_unique<engine::Engine>(std::move(cfg));
-    citygen::CityParams p;
-    p.size = 300.f;
-    p.colliderCount = 2000;
-    block = citygen::generate(7, p);
-    citygen::build(*engine, block);
+    block = bench::buildBenchCity(*engine);
     settings = engine->service<engine::Navigation>().settings();
     geometry = engine::NavGeometry::fromScene(*engine, settings);
     cache = std::filesystem::temp_directory_path() / "krv_bench_nav_city.bin";

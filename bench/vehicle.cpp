@@ -17,7 +17,7 @@
 #include "kit/vehicle/ChaseCamera.h"
 #include "kit/vehicle/Vehicle.h"
 #include "tests/support/PlayerRig.h"
-#include "tools/citygen/CityGen.h"
+#include "bench/BenchCity.h"
 
 namespace {
 
@@ -36,11 +36,7 @@ struct Driving {
     engine::EngineConfig cfg;
     cfg.echoLog = false;
     engine = std::make_unique<engine::Engine>(std::move(cfg));
-    citygen::CityParams p;
-    p.size = 300.f;
-    p.colliderCount = 2000;
-    const citygen::CityBlock city = citygen::generate(7, p);
-    citygen::build(*engine, city);
+    const citygen::CityBlock city = bench::buildBenchCity(*engine);
     const citygen::Street& s = city.streets.front();
     const bool alongZ = s.maxZ - s.minZ > s.maxX - s.minX;
     start = engine::Vec3((s.minX + s.maxX) / 2, 0.f, alongZ ? s.minZ + 20.f : (s.minZ + s.maxZ) / 2);

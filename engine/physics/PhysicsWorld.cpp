@@ -148,6 +148,7 @@ struct PhysicsWorld::Impl {
     if ((f.mask >> c->gameObject().layer() & 1u) == 0) return false;
     if (c->isTrigger && f.triggers == QueryTriggers::Ignore) return false;
     if (f.self && isIgnored(*f.self, *c)) return false;
+    if (f.notUnder && c->transform().isChildOf(*f.notUnder)) return false;
     return true;
   }
 

@@ -49,6 +49,9 @@ struct QueryFilter {
   QueryTriggers triggers = QueryTriggers::Ignore;
   /// Never hit this collider, nor those whose collisions with it are switched off.
   const Collider* self = nullptr;
+  /// Never hit a collider on this object or under it: a shot from inside a character passes its
+  /// own body, while characters whose collisions with that body are off are still struck.
+  const Transform* notUnder = nullptr;
 };
 
 /// A collider pushing into a query shape.

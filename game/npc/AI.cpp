@@ -13,7 +13,6 @@
 #include "kit/player/Player.h"
 #include "kit/player/PlayerWalker.h"
 #include "kit/view/PlayerCamera.h"
-#include "kit/weapons/ShotRay.h"
 #include "kit/weapons/Weapon.h"
 #include "kit/weapons/WeaponSet.h"
 
@@ -175,7 +174,7 @@ void AI::findPlayer() {
 }
 
 void AI::onEnable() {
-  hits.reserve(kit::ShotRay::kKeptHits);
+  hits.reserve(32);  // room kept so a crowded sight line allocates nothing
   myTransform = &transform();
   upVec = m::up();
   startPosition = transform().position();

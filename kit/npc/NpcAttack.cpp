@@ -48,7 +48,6 @@ Player* playerOf(engine::Transform& t) {
 }  // namespace
 
 void NpcAttack::awake() {
-  hits_.reserve(ShotRay::kKeptHits);
   npc_ = getComponent<Npc>();
   shotFx_ = gameObject().addComponent<engine::audio::AudioSource>();
   shotFx_->playOnAwake = false;
@@ -107,7 +106,7 @@ void NpcAttack::Fire() {
   const engine::Vec3 from = npc->eyePoint();
   const engine::Vec3 dir = aimDirection(*npc, from, npc->lastVisibleTargetPosition);
   const float reach = std::isfinite(range) ? std::max(0.f, range) : 0.f;
-  const auto nearest = ShotRay::nearest(engine(), hits_, from, dir, reach, npc->searchMask, &npc->transform());
+  const auto nearest = ShotRay::nearest(engine(), from, dir, reach, npc->searchMask, &npc->transform());
   const engine::Vec3 end = nearest ? nearest->point : from + dir * reach;
   lastShotEnd = end;
   showEffects(from, end, now);

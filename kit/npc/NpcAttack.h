@@ -63,7 +63,6 @@ class NpcAttack : public engine::Component {
 
   engine::Ref<Npc> npc_;
   engine::Ref<engine::audio::AudioSource> shotFx_;
-  std::vector<engine::RaycastHit> hits_;  // kept: a shot allocates nothing
   float effectsUntil_ = -1.f;
 };
 

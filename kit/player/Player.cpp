@@ -48,7 +48,6 @@ void Player::requestPointerCapture(engine::Engine& engine, bool captured) {
 }
 
 void Player::awake() {
-  useHits_.reserve(ShotRay::kKeptHits);
   input_ = getComponent<InputRecord>();
   walker_ = getComponent<PlayerWalker>();
   if (!std::isfinite(maxHitPoints) || maxHitPoints <= 0.f) maxHitPoints = 1000.f;
@@ -117,7 +116,7 @@ void Player::use() {
   if (!cam) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
   const float reach = std::max(useDistance, moveOrderDistance);
-  auto hit = ShotRay::nearest(engine(), useHits_, ray.origin, ray.direction, reach, engine::kDefaultRaycastLayers,
+  auto hit = ShotRay::nearest(engine(), ray.origin, ray.direction, reach, engine::kDefaultRaycastLayers,
                               &transform());
   if (!hit) return;
   if (hit->distance <= useDistance) {

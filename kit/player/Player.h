@@ -103,7 +103,6 @@ class Player : public engine::Component {
   engine::Ref<InputRecord> input_;
   engine::Ref<PlayerWalker> walker_;
   bool useWasHeld_ = false;
-  std::vector<engine::RaycastHit> useHits_;  // kept between use presses
 };
 
 }  // namespace kit

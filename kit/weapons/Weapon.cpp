@@ -89,7 +89,6 @@ WeaponSet* Weapon::weaponSet() const {
 }
 
 void Weapon::awake() {
-  hits_.reserve(ShotRay::kKeptHits);
   if (catalogueIndex >= 0) {
     // Throws on a broken catalogue: the scene then fails to load with the file and place.
     const GunCatalogue& catalogue = engine().service<GunCatalogue>();
@@ -235,7 +234,7 @@ void Weapon::shoot(float now) {
                                           view.up() * (radius * std::sin(turn)));
   if (set->mouseLook) set->mouseLook->kick(recoil, recoil * 0.3f * (rnd.value() * 2.f - 1.f));
 
-  auto hit = ShotRay::nearest(engine(), hits_, ray.origin, dir, range, set->hitMask, set->shooterTransform());
+  auto hit = ShotRay::nearest(engine(), ray.origin, dir, range, set->hitMask, set->shooterTransform());
   // The flash at the muzzle, the bullet's streak to what it hit (or to its range), and the strike.
   engine::Effects& fx = engine().service<engine::Effects>();
   const engine::Vec3 muzzle = muzzlePoint(set->firstPerson(), ray.origin);
@@ -263,7 +262,7 @@ void Weapon::strike() {
   engine::Camera* cam = set ? set->viewCamera() : nullptr;
   if (!cam) return;
   const engine::Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
-  auto hit = ShotRay::nearest(engine(), hits_, ray.origin, ray.direction, std::max(0.f, meleeRange), set->hitMask,
+  auto hit = ShotRay::nearest(engine(), ray.origin, ray.direction, std::max(0.f, meleeRange), set->hitMask,
                               set->shooterTransform());
   if (!hit) return;
   BodyPart* part = nullptr;

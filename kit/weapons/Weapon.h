@@ -133,7 +133,6 @@ class Weapon : public engine::Component {
   bool firedThisPull_ = false;
   bool strikePending_ = false;
   float flashUntil_ = 0.f;
-  std::vector<engine::RaycastHit> hits_;  // kept: a shot allocates nothing
 };
 
 }  // namespace kit
