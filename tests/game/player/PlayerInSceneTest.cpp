@@ -118,6 +118,8 @@ TEST_F(PlayerInScene, DeathFadesToBlackThenRestartsTheLevelWritingNothing) {
   load();
   auto* player = find<kit::Player>();
   ASSERT_NE(player, nullptr);
+  // Empties when the player is destroyed: a new scene may reuse the old one's address.
+  const engine::Ref<kit::Player> first(player);
   const auto stored = eng().store().entries();
   eng().findPath("/Player/fpsbody")->transform().setPosition({595.f, 0.f, 250.f});
   player->ApplyDamage(400.f, nullptr);
@@ -132,11 +134,11 @@ TEST_F(PlayerInScene, DeathFadesToBlackThenRestartsTheLevelWritingNothing) {
   const float halfway = fade->getComponent<engine::ui::Image>()->color.w;
   EXPECT_NEAR(halfway, 0.5f, 0.05f);
   seconds(0.55);
-  EXPECT_EQ(find<kit::Player>(), player) << "not before the fade ends";
+  EXPECT_EQ(first.get(), player) << "not before the fade ends";
   seconds(0.1);
   kit::Player* again = find<kit::Player>();
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, player) << "the scene was loaded again";
+  EXPECT_EQ(first.get(), nullptr) << "the scene was loaded again";
   EXPECT_FALSE(again->dead);
   EXPECT_FLOAT_EQ(again->hitPoints, 1000.f);
   EXPECT_NEAR(eng().findPath("/Player/fpsbody")->transform().position().z, 240.f, 0.1f) << "back at the start";
