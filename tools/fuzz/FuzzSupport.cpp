@@ -70,8 +70,10 @@ fs::path makeContent() {
 }  // namespace
 
 const fs::path& content() {
-  static const fs::path dir = [] {
-    fs::path made = makeContent();
+  // Never destroyed: the clean-up registered here runs after the statics that were made after it
+  // are gone, and a static path made inside this initialiser would be one of them.
+  static const fs::path& dir = [] () -> const fs::path& {
+    const fs::path& made = *new fs::path(makeContent());
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(content(), ec);  // links go, never what they point at
