@@ -68,7 +68,10 @@ void Navigation::sceneUnloading(Engine&) {
   }
   dtFreeCrowd(crowd_);
   crowd_ = nullptr;
-  mesh_.reset();
+  if (mesh_) {
+    kept_ = std::move(mesh_);
+    keptSource_ = source_;
+  }
   source_ = Source::None;
 }
 
@@ -91,10 +94,16 @@ NavMesh& Navigation::mesh() {
 void Navigation::ensureMesh() {
   if (mesh_) return;
   NavGeometry g = sceneGeometry();
+  const uint64_t stamp = NavMesh::stampFor(g, settings_);
+  if (kept_ && kept_->stamp() == stamp) {
+    setMesh(std::move(kept_), keptSource_);
+    return;
+  }
+  kept_.reset();
   const std::string& scene = engine_.sceneName();
   if (!scene.empty()) {
     auto path = cachePath(scene);
-    NavMeshCache::Result r = NavMeshCache::read(path, NavMesh::stampFor(g, settings_));
+    NavMeshCache::Result r = NavMeshCache::read(path, stamp);
     if (r.mesh) {
       setMesh(std::move(r.mesh), Source::Cache);
       return;
@@ -115,6 +124,7 @@ void Navigation::ensureMesh() {
 }
 
 void Navigation::rebuild() {
+  kept_.reset();
   setMesh(nullptr);
   ensureMesh();
 }

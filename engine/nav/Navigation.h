@@ -7,7 +7,8 @@
 // to mesh()): from content/navmesh/<scene>.bin when that file's stamp matches the scene's
 // static geometry and settings, otherwise built from the geometry. A file that is stale or
 // broken is logged and never used. Static geometry added after the mesh was made is not in it
-// until rebuild().
+// until rebuild(). The mesh of the scene that was unloaded is kept until the next one is made:
+// when the new scene's geometry and settings are the same (its stamp), that mesh is used again.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ class Navigation final : public System {
   Engine& engine_;
   NavSettings settings_;
   std::unique_ptr<NavMesh> mesh_;
+  // The unloaded scene's mesh, taken back by the next load when its stamp matches (a restart
+  // loads the same level): baking it again would cost the load its time, and each bake's
+  // worker threads leave pages behind in allocator arenas of their own.
+  std::unique_ptr<NavMesh> kept_;
+  Source keptSource_ = Source::None;
   Source source_ = Source::None;
   dtCrowd* crowd_ = nullptr;
   int capacity_ = 0;

@@ -16,10 +16,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,16 +49,45 @@ struct Options {
 
 struct Memory {
   double resident = 0, heap = 0;  // MiB
+  // Where the resident pages lie: the main heap segment, other anonymous mappings (the
+  // allocator's thread arenas and large blocks, thread stacks), mapped files (code, data).
+  double heapSegment = 0, anonymous = 0, files = 0;
+  // The allocator's view: bytes its arenas hold from the system, and of those, free.
+  double arenas = 0, arenasFree = 0;
 };
 
 Memory memory() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  const struct mallinfo2 m = mallinfo2();
   constexpr double kMiB = 1024.0 * 1024.0;
-  return {static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB,
-          static_cast<double>(m.uordblks + m.hblkhd) / kMiB};
+  Memory out;
+  {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    out.resident = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB;
+  }
+  {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, kind;
+    while (std::getline(smaps, line)) {
+      if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+        // "start-end perms offset dev inode [path]": the path, if any, after the inode.
+        std::istringstream fields(line);
+        std::string range, perms, offset, dev, inode, path;
+        fields >> range >> perms >> offset >> dev >> inode >> path;
+        kind = path;
+      } else if (line.rfind("Rss:", 0) == 0) {
+        const double mib = std::strtod(line.c_str() + 4, nullptr) / 1024.0;
+        if (kind == "[heap]") out.heapSegment += mib;
+        else if (kind.empty() || kind[0] == '[') out.anonymous += mib;
+        else out.files += mib;
+      }
+    }
+  }
+  const struct mallinfo2 m = mallinfo2();
+  out.heap = static_cast<double>(m.uordblks + m.hblkhd) / kMiB;
+  out.arenas = static_cast<double>(m.arena) / kMiB;
+  out.arenasFree = static_cast<double>(m.fordblks) / kMiB;
+  return out;
 }
 
 double growth(double from, double to) { return from > 0 ? 100.0 * (to - from) / from : 0; }
@@ -69,6 +101,9 @@ void print(const char* what, double minute, const Memory& m, const engine::Engin
   std::printf("soak: %-8s minute %5.1f: resident %.2f MiB, heap in use %.2f MiB, objects %zu, components %zu, "
               "routines %zu, scheduled calls %zu\n",
               what, minute, m.resident, m.heap, c.objects, c.components, c.routines, c.scheduledCalls);
+  std::printf("soak: %-8s minute %5.1f: resident in the heap segment %.2f MiB, other anonymous %.2f MiB, files %.2f "
+              "MiB; arenas %.2f MiB of which free %.2f MiB\n",
+              "memory", minute, m.heapSegment, m.anonymous, m.files, m.arenas, m.arenasFree);
   std::fflush(stdout);
 }
 

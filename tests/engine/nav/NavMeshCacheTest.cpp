@@ -108,6 +108,32 @@ TEST_P(Stale, ABakeOfOtherGeometryOrSettingsIsDetectedAndRebuiltAndLeftAsItWas) 
   EXPECT_EQ(readAll(cache()), baked);
 }
 
+// After an unload (a restart of the level) the mesh is neither read nor baked again when the scene
+// is the same: here the file it was read from is gone, and the mesh still reports it as its source.
+TEST_F(NavMeshCacheTest, ARestartTakesTheUnloadedScenesMeshBack) {
+  floor();
+  box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, 30.f);
+  bake();
+  nav().rebuild();
+  ASSERT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
+  std::filesystem::remove(cache());
+  nav().sceneUnloading(eng());
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::None);
+  EXPECT_FALSE(crosses());
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
+  EXPECT_EQ(nav().mesh().stamp(), engine::NavMesh::stampFor(nav().sceneGeometry(), nav().settings()));
+}
+
+TEST_P(Stale, AfterAnUnloadOtherGeometryOrSettingsGetAMeshOfTheirOwn) {
+  floor();
+  ASSERT_TRUE(crosses());
+  nav().sceneUnloading(eng());
+  GetParam().change(*this);
+  EXPECT_TRUE(GetParam().seen(*this));
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Built);
+  EXPECT_EQ(nav().mesh().stamp(), engine::NavMesh::stampFor(nav().sceneGeometry(), nav().settings()));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Stale,
     ::testing::Values(
