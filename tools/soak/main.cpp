@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   const long total = framesPerMinute * o.minutes;
   bool haveFirst = false, leftBehind = false;
   engine::Engine::Census firstReload;
-  Memory firstLoad, firstPeriodEnd, last;
+  Memory firstLoad, firstPeriodEnd, secondPeriodEnd, last;
   double secondLoadHeap = 0, lastLoadHeap = 0;  // right after a load that followed a fight
   Fight fight(e);
   long spawned = 0, fallen = 0;  // over the whole run
@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
       // The end of a period, before the scene goes: what a period of fighting leaves in memory.
       const Memory m = memory();
       if (frame == period) firstPeriodEnd = m;
+      if (frame == 2 * period) secondPeriodEnd = m;
       last = m;
       spawned += fight.spawned();
       fallen += kills();
@@ -292,8 +293,9 @@ int main(int argc, char** argv) {
       }
     } else if (frame % framesPerMinute == 0 && frame > 0) {
       print("minute", minute, memory(), e.census());
-      std::printf("soak: %-8s minute %5.1f: NPCs alive %d of %d, %d spawned and %ld fallen since the load\n", "fight",
-                  minute, fight.alive(), o.npcs, fight.spawned(), kills());
+      std::printf("soak: %-8s minute %5.1f: NPCs alive %d of %d, %d spawned and %ld fallen since the load; %zu log lines "
+                  "written\n",
+                  "fight", minute, fight.alive(), o.npcs, fight.spawned(), kills(), e.log().count());
     }
   }
   // Against the end of the first period when there is a later one: the first load holds no fight yet.
@@ -305,5 +307,10 @@ int main(int argc, char** argv) {
               growth(secondLoadHeap, lastLoadHeap), spawned, fallen,
               leftBehind ? "the engine held more after a reload than after the first" :
                            "every reload left the engine holding what the first did");
+  // The measure is taken from the first period's end; from the second's it shows whether the
+  // later periods hold steady too.
+  if (total > 2 * period)
+    std::printf("soak: resident %.2f MiB at the end of the second period: %+.2f %% to the end\n",
+                secondPeriodEnd.resident, growth(secondPeriodEnd.resident, last.resident));
   return residentGrowth > o.maxGrowth || leftBehind ? 1 : 0;
 }
