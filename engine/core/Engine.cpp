@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/Model.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
@@ -88,8 +90,17 @@ void writeOfficer(const fs::path& file) {
     for (modelgen::GenChannel& ch : clip.channels)
       if (ch.keys.size() > 3) ch.keys.resize(3);
   }
-  std::string error;
-  if (!modelgen::GlbWriter::writeFile(file, m, error)) throw std::runtime_error(error);
+  // A seed the reader refused would only ever try the refusal: it must load as the fuzzer loads it.
+  const std::vector<uint8_t> bytes = modelgen::GlbWriter::encode(m);
+  engine::EngineConfig cfg;
+  cfg.echoLog = false;
+  engine::Engine e(std::move(cfg));
+  const auto read = engine::Model::parse(e.service<engine::Assets>(), "fuzz/officer.glb",
+                                         std::string(bytes.begin(), bytes.end()));
+  if (read->skin.joints.empty() || read->clips.size() != m.clips.size())
+    throw std::runtime_error("the cut-down officer lost his skeleton or clips");
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // ---- a TrueType font by hand: big-endian tables behind a table directory ----
@@ -216,7 +227,12 @@ int main(int argc, char** argv) {
   fs::create_directories(corpus / "font");
   fs::create_directories(corpus / "store");
   fs::create_directories(corpus / "model");
-  writeOfficer(corpus / "model" / "officer.glb");
+  try {
+    writeOfficer(corpus / "model" / "officer.glb");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "krv-fuzz-seeds: model/officer.glb: %s\n", e.what());
+    return 1;
+  }
   writeStore(corpus / "store" / "progress.db");
   bakeYard(corpus / "navmesh" / "yard.bin");
   const std::vector<uint8_t> font = tinyFont();
