@@ -559,6 +559,29 @@ std::string briefing(const Mission& a, const Mission& b) {
   return s;
 }
 
+std::string missionTable(const std::vector<Mission>& levels) {
+  static const char* kPace[] = {"walk", "run", "once"};
+  std::string t = "| level | start | route | metres | on watch | patrols | waves | hunters | rivals | enemies / target |\n"
+                  "|---|---|---|---|---|---|---|---|---|---|\n";
+  for (const Mission& m : levels) {
+    std::string route, paces, waves;
+    for (const std::string& n : m.route) route += (route.empty() ? "" : "-") + n;
+    int watch = 0;
+    for (const MissionEnemy& e : m.enemies) {
+      if (e.faction == 3) continue;
+      if (e.patrol.empty()) ++watch;
+      else paces += (paces.empty() ? "" : ", ") + std::string(kPace[static_cast<int>(e.pace)]);
+    }
+    for (const Wave& w : m.waves) waves += (waves.empty() ? "" : " + ") + std::to_string(w.points.size());
+    t += "| " + std::to_string(m.level) + " | " + (m.onFoot ? "on foot" : "car") + " | " + route + " | " +
+         std::to_string(static_cast<int>(std::lround(m.routeLength))) + " | " + std::to_string(watch) + " | " +
+         (paces.empty() ? "-" : paces) + " | " + (waves.empty() ? "-" : waves) + " | " +
+         (m.hunters ? std::to_string(m.hunters) : "-") + " | " + (m.rivals() ? std::to_string(m.rivals()) : "-") + " | " +
+         std::to_string(m.hostiles()) + " / " + std::to_string(m.killTarget()) + " |\n";
+  }
+  return t;
+}
+
 nlohmann::json playTimes() {
   // Fitted with tools/playtest: a steady player uses about 60 % of the limit.
   return nlohmann::json::array({90, 100, 110, 120, 130, 140, 150, 165, 180, 200});

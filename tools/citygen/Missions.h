@@ -80,6 +80,9 @@ nlohmann::ordered_json modeObject(const std::vector<Mission>& levels);
 /// that level in each (modes 1 and 3 read `message1`, 2 and 4 `message2`).
 std::string briefing(const Mission& a, const Mission& b);
 
+/// What each level of a mode is, as a Markdown table (docs/CITIES.md shows them).
+std::string missionTable(const std::vector<Mission>& levels);
+
 /// The time limit of each level index in seconds, shared by the four modes.
 nlohmann::json playTimes();
 

@@ -68,6 +68,7 @@ int writeMissions(const std::filesystem::path& content) {
       int hostiles = 0;
       for (const auto& m : modes.back()) hostiles += m.hostiles();
       std::cout << "krv-citygen: mode " << mode << ": 10 levels, " << hostiles << " enemies -> " << file.string() << "\n";
+      std::cout << citygen::missionTable(modes.back());
     }
     // The briefing lists and the time limits sit among hand-made fields: only their arrays change.
     engine::Json message1 = engine::Json::array(), message2 = engine::Json::array();
