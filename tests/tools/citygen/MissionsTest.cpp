@@ -116,7 +116,9 @@ TEST(Missions, ArrowsLeadFromTheStartThroughEveryTurnEachInSightOfTheLast) {
       }
       for (size_t i = 0; i + 1 < way.size(); ++i)
         EXPECT_TRUE(c.isClearLine({way[i].at.x, way[i].at.z}, {way[i + 1].at.x, way[i + 1].at.z}, 0.2f)) << "arrow " << i;
-      if (!m.onFoot) EXPECT_TRUE(c.isClearLine({m.arrowToChange.at.x, m.arrowToChange.at.z}, {m.change.at.x, m.change.at.z}, 0.2f));
+      if (!m.onFoot) {
+        EXPECT_TRUE(c.isClearLine({m.arrowToChange.at.x, m.arrowToChange.at.z}, {m.change.at.x, m.change.at.z}, 0.2f));
+      }
     }
   }
 }
