@@ -60,15 +60,19 @@ class NavMeshCacheTest : public NavFixture {
     return false;
   }
   bool crosses() { return !nav().mesh().raycast({-10.f, 0.f, 0.f}, {10.f, 0.f, 0.f}).hit; }
+  /// A floor with a crate on it, baked, and the mesh made again: from the bake.
+  void crateFromItsBake() {
+    floor();
+    box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, 30.f);
+    bake();
+    nav().rebuild();
+  }
 
   std::filesystem::path dir_;
 };
 
 TEST_F(NavMeshCacheTest, AMatchingBakeIsReadInsteadOfBuilding) {
-  floor();
-  box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, 30.f);
-  bake();
-  nav().rebuild();
+  crateFromItsBake();
   ASSERT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
   auto built = engine::NavMesh::build(nav().sceneGeometry(), nav().settings());
   engine::NavPath a = nav().mesh().findPath({-10.f, 0.f, 0.f}, {10.f, 0.f, 1.f});
@@ -111,10 +115,7 @@ TEST_P(Stale, ABakeOfOtherGeometryOrSettingsIsDetectedAndRebuiltAndLeftAsItWas) 
 // After an unload (a restart of the level) the mesh is neither read nor baked again when the scene
 // is the same: here the file it was read from is gone, and the mesh still reports it as its source.
 TEST_F(NavMeshCacheTest, ARestartTakesTheUnloadedScenesMeshBack) {
-  floor();
-  box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, 30.f);
-  bake();
-  nav().rebuild();
+  crateFromItsBake();
   ASSERT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
   std::filesystem::remove(cache());
   nav().sceneUnloading(eng());
