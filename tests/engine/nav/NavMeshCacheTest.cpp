@@ -262,6 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    poke<uint8_t>(b, tri + 2, b[tri]);
                                    resum(b);
                                  }},
+                      // Found by the navmesh fuzzer: the first polygon's detail triangles with no
+                      // edge flagged as on its outline, where Detour's nearest point looks for one.
+                      BrokenCase{"forged_detail_without_outline_edges",
+                                 [](Bytes& b) {
+                                   const size_t first = firstDetailTriangle(b);
+                                   uint8_t count;
+                                   std::memcpy(&count, b.data() + firstDetail(b) + 9, 1);
+                                   for (size_t t = 0; t < count; ++t) poke<uint8_t>(b, first + 4 * t + 3, 0);
+                                   resum(b);
+                                 }},
                       // Found by the navmesh fuzzer as a hang: a query walked the tiles of its
                       // search box, billions of them.
                       BrokenCase{"forged_tile_of_a_micrometre",
