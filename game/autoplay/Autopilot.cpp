@@ -16,6 +16,7 @@
 #include "kit/damage/CharacterDamage.h"
 #include "kit/minimap/MiniMap.h"
 #include "kit/player/Player.h"
+#include "kit/vehicle/Vehicle.h"
 #include "kit/view/MouseLook.h"
 
 namespace game {
@@ -146,32 +147,167 @@ void Autopilot::step(float dt) {
     healthSampledAt_ = clock_;
   }
   if (panelUp("/Player/Vehicle/CarCanvas")) {
-    drive();
+    drive(dt);
     return;
   }
   onFoot(dt);
 }
 
-void Autopilot::drive() {
-  // The change point is the one target blip on the map; steer the map's heading onto it.
+bool Autopilot::targetBlip(Vec3& at) const {
+  // The change point is the one target blip on the map; where it sits on the map is where it is.
   const engine::GameObject* mapObject = engine_.findPath("/HUD/MiniMap");
-  map_ = mapObject ? mapObject->getComponent<kit::MiniMap>() : nullptr;
-  float bearing = 0;
-  bool found = false;
-  if (map_ && mapObject->activeInHierarchy()) {
-    for (const kit::MiniMap::Blip& b : map_->blips()) {
-      const kit::MiniMapMarker* marker = b.marker.get();
-      if (!marker || marker->icon != "target") continue;
-      bearing = std::atan2(b.position.x, b.position.y) * m::kRad2Deg;
-      found = true;
-      break;
+  const auto* map = mapObject && mapObject->activeInHierarchy() ? mapObject->getComponent<kit::MiniMap>() : nullptr;
+  if (!map) return false;
+  for (const kit::MiniMap::Blip& b : map->blips()) {
+    const kit::MiniMapMarker* marker = b.marker.get();
+    if (!marker || marker->icon != "target") continue;
+    at = const_cast<kit::MiniMapMarker*>(marker)->gameObject().transform().position();
+    return true;
+  }
+  return false;
+}
+
+bool Autopilot::guidance(const Vec3& feet, float reach, Vec3& goal) {
+  // The yellow arrows on the street: a player knows one by its look (a shaft and a head).
+  if (!arrowsFound_) {
+    arrowsFound_ = true;
+    std::vector<engine::Transform*> open;
+    for (engine::GameObject* root : engine_.roots()) open.push_back(&root->transform());
+    while (!open.empty()) {
+      engine::Transform* t = open.back();
+      open.pop_back();
+      bool shaft = false, head = false;
+      for (size_t i = 0; i < t->childCount(); ++i) {
+        const std::string& name = t->child(i)->gameObject().name();
+        shaft = shaft || name == "Shaft";
+        head = head || name == "Head";
+        open.push_back(t->child(i));
+      }
+      if (shaft && head) arrows_.push_back(&t->gameObject());
     }
   }
+  const engine::Camera* cam = engine::Camera::main(engine_);
+  const Vec3 eye = cam ? cam->transform().position() : feet + Vec3(0.f, kEyeHeight, 0.f);
+  const engine::GameObject* next = nullptr;
+  float nearest = 1e9f;
+  for (const engine::GameObject* a : arrows_) {
+    if (!a->activeInHierarchy() || std::find(passed_.begin(), passed_.end(), a) != passed_.end()) continue;
+    const Vec3 at = a->transform().position();
+    const float d = std::hypot(at.x - feet.x, at.z - feet.z);
+    Vec3 along = a->transform().forward();
+    along.y = 0;
+    if (d < reach) {
+      // Reached: from here the way is where it points.
+      passed_.push_back(a);
+      if (glm::length(along) > 1e-3f) way_ = m::normalized(along);
+      continue;
+    }
+    if (d >= nearest || d > 150.f || !inSight(eye, *a, at + Vec3(0.f, 0.3f, 0.f))) continue;
+    nearest = d;
+    next = a;
+  }
+  if (next) {
+    goal = next->transform().position();
+    return true;
+  }
+  if (glm::length(way_) < 0.5f) return false;
+  // No arrow in sight: on the way the last one showed, as far as the street goes.
+  const engine::NavHit hit = engine_.service<engine::Navigation>().mesh().raycast(feet, feet + way_ * 60.f);
+  goal = hit.hit ? hit.position - way_ * 1.f : feet + way_ * 60.f;
+  return true;
+}
+
+void Autopilot::planDrive(const Vec3& from, const Vec3& goal, float dt) {
+  lineAge_ += dt;
+  if (lineAge_ < 0.4f && m::distance(goal, lineGoal_) < 2.f) return;
+  lineAge_ = 0;
+  lineGoal_ = goal;
+  engine_.service<engine::Navigation>().mesh().findPath(from, goal, path_);
+  line_.clear();
+  line_.push_back(from);
+  if (path_.status == engine::NavPathStatus::Invalid) {
+    line_.push_back(goal);
+    return;
+  }
+  // The walker's path hugs the inside of every turn, a hand's width off the building's corner;
+  // the car takes the turn wider, out in the crossing.
+  const auto& c = path_.corners;
+  for (size_t i = 1; i < c.size(); ++i) {
+    Vec3 p = c[i];
+    if (i + 1 < c.size()) {
+      Vec3 back = c[i - 1] - c[i], on = c[i + 1] - c[i];
+      back.y = on.y = 0;
+      if (glm::length(back) > 0.1f && glm::length(on) > 0.1f) {
+        back = m::normalized(back);
+        on = m::normalized(on);
+        const Vec3 inside = back + on;
+        if (glm::length(inside) > 0.3f) {
+          const float ease = std::min({4.f, 0.5f * glm::length(c[i - 1] - c[i]), 0.5f * glm::length(c[i + 1] - c[i])});
+          p -= m::normalized(inside) * ease;
+        }
+      }
+    }
+    line_.push_back(p);
+  }
+}
+
+void Autopilot::drive(float dt) {
+  const auto* car = engine_.findObjectOfType<kit::Vehicle>();
   const engine::GameObject* body = engine_.findPath("/Player/fpsbody");
-  const Vec3 feet = body ? body->transform().position() : Vec3(0.f);
+  if (!car || !body) return;
+  const engine::Transform& ct = car->transform();
+  const Vec3 feet = ct.position();
+  Vec3 heading = ct.forward();
+  heading.y = 0;
+  heading = glm::length(heading) > 1e-3f ? m::normalized(heading) : Vec3(0.f, 0.f, 1.f);
+  if (dt > 0) speed_ = glm::dot(feet - lastFeet_, heading) / dt;
   // Stuck against something: back off a little, steering the other way.
   if (m::distance(feet, lastFeet_) > 0.02f) carStillSince_ = clock_;
   lastFeet_ = feet;
+
+  Vec3 goal;
+  const bool known = targetBlip(goal) || guidance(feet, 9.f, goal);
+  if (!known) {
+    press("Forward", true);
+    return;
+  }
+  planDrive(feet, goal, dt);
+
+  // Aim at a point a little way down the driving line: further the faster it goes.
+  const float look = std::clamp(std::fabs(speed_) * 0.8f, 6.f, 16.f);
+  Vec3 aim = line_.back(), from = feet;
+  float left = look, turnAhead = 0, cornerIn = 1e9f;
+  size_t i = 1;
+  for (; i < line_.size(); ++i) {
+    const float seg = std::hypot(line_[i].x - from.x, line_[i].z - from.z);
+    if (seg >= left) {
+      aim = from + (line_[i] - from) * (left / seg);
+      break;
+    }
+    left -= seg;
+    from = line_[i];
+  }
+  // The next real turn ahead: how sharp, and how far.
+  float run = 0;
+  Vec3 at = feet;
+  for (size_t k = 1; k + 1 < line_.size() && run < 60.f; ++k) {
+    run += std::hypot(line_[k].x - at.x, line_[k].z - at.z);
+    at = line_[k];
+    Vec3 in = line_[k] - line_[k - 1], out = line_[k + 1] - line_[k];
+    in.y = out.y = 0;
+    if (glm::length(in) < 0.5f || glm::length(out) < 0.5f) continue;
+    const float turn = std::acos(std::clamp(glm::dot(m::normalized(in), m::normalized(out)), -1.f, 1.f)) * m::kRad2Deg;
+    if (turn > 30.f) {
+      turnAhead = turn;
+      cornerIn = run;
+      break;
+    }
+  }
+  Vec3 to = aim - feet;
+  to.y = 0;
+  const float bearing = glm::length(to) > 1e-3f ? wrap180(yawOf(to) - yawOf(heading)) : 0.f;
+  const float toGoal = std::hypot(goal.x - feet.x, goal.z - feet.z);
+
   if (clock_ < reverseUntil_) {
     press("Back", true);
     press(bearing > 0 ? "Left" : "Right", true);
@@ -181,8 +317,17 @@ void Autopilot::drive() {
     reverseUntil_ = clock_ + 1.f;
     carStillSince_ = clock_ + 1.f;
   }
-  press("Forward", true);
-  if (found && std::fabs(bearing) > 4.f) press(bearing > 0 ? "Right" : "Left", true);
+  // Slow enough for the turn ahead (or a goal behind): a driver brakes before the crossing.
+  float safe = car->topSpeed;
+  if (turnAhead > 0) {
+    const float turnSpeed = turnAhead > 100.f ? 5.f : turnAhead > 60.f ? 7.f : 10.f;
+    safe = std::sqrt(turnSpeed * turnSpeed + 2.f * car->braking * 0.7f * std::max(0.f, cornerIn - 4.f));
+  }
+  if (std::fabs(bearing) > 70.f) safe = std::min(safe, 5.f);
+  safe = std::min(safe, std::max(6.f, toGoal * 0.6f));
+  if (speed_ > safe + 1.f) press("Back", true);
+  else if (speed_ < safe) press("Forward", true);
+  if (std::fabs(bearing) > 3.f) press(bearing > 0 ? "Right" : "Left", true);
 }
 
 bool Autopilot::inSight(const Vec3& eye, const engine::GameObject& target, const Vec3& point) {
@@ -362,13 +507,18 @@ void Autopilot::onFoot(float dt) {
   }
 
   if (!target) {
-    // Nobody on the map: up the street, as the arrows point.
-    const engine::Camera* cam = engine::Camera::main(engine_);
-    if (!cam) return;
-    Vec3 f = cam->transform().forward();
-    f.y = 0;
-    walkTo(feet + f * 10.f, dt);
-    lookAlong(f, dt);
+    // Nobody on the map: where the arrows point (or the change point's blip), else up the street.
+    Vec3 goal;
+    if (!targetBlip(goal) && !guidance(feet, 3.f, goal)) {
+      const engine::Camera* cam = engine::Camera::main(engine_);
+      if (!cam) return;
+      Vec3 f = cam->transform().forward();
+      f.y = 0;
+      goal = feet + f * 10.f;
+    }
+    walkTo(goal, dt);
+    const Vec3 along = (path_.corners.size() > 1 ? path_.corners[1] : goal) - feet;
+    lookAlong(glm::length(along) > 0.5f ? along : goal - feet, dt);
     return;
   }
 

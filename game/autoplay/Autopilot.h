@@ -60,7 +60,10 @@ class Autopilot {
   void press(const char* button, bool held);
   bool panelUp(const char* path) const;
   void tapBackKey();
-  void drive();
+  void drive(float dt);
+  bool guidance(const engine::Vec3& feet, float reach, engine::Vec3& goal);
+  bool targetBlip(engine::Vec3& at) const;
+  void planDrive(const engine::Vec3& from, const engine::Vec3& goal, float dt);
   void onFoot(float dt);
   void lookAt(const engine::Vec3& point, float dt, float& yawError, float& pitchError);
   void lookAlong(const engine::Vec3& direction, float dt);
@@ -76,6 +79,14 @@ class Autopilot {
   std::vector<Seen> enemies_;
   std::vector<engine::RaycastHit> hits_;
   engine::NavPath path_;
+  std::vector<engine::Vec3> line_;                    // the car's driving line: the path, corners eased off the kerbs
+  engine::Vec3 lineGoal_{1e9f};
+  float lineAge_ = 1e9f;
+  std::vector<const engine::GameObject*> arrows_;     // every guidance arrow of the scene, lit or not
+  std::vector<const engine::GameObject*> passed_;     // arrows already reached
+  bool arrowsFound_ = false;
+  engine::Vec3 way_{0.f};                             // where the last arrow reached pointed
+  float speed_ = 0;                                   // m/s over ground, as the screen shows it moving
   engine::Vec3 pathGoal_{1e9f};
   float pathAge_ = 1e9f;
 
