@@ -9,6 +9,7 @@
 // with 1 when a bake is missing.
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,11 +35,13 @@ int usage(const std::string& why) {
 
 /// Bakes (or checks) the scene as it stands now; `what` names it in the lines printed.
 /// 0 baked or current, 1 missing under --check, 3 the mesh failed.
-int bakeGeometry(engine::Engine& e, const std::string& scene, const std::string& what, bool check) {
+int bakeGeometry(engine::Engine& e, const std::string& scene, const std::string& what, bool check,
+                 std::vector<std::filesystem::path>& made) {
   auto& nav = e.service<engine::Navigation>();
   engine::NavGeometry geometry = nav.sceneGeometry();
   const uint64_t stamp = engine::NavMesh::stampFor(geometry, nav.settings());
   const std::filesystem::path out = nav.cachePath(scene, stamp);
+  made.push_back(out);
   if (geometry.empty()) {
     // Nothing to walk on: the game never asks for a mesh here, so there is nothing to bake.
     std::printf("%s: no static geometry, nothing to bake\n", what.c_str());
@@ -63,6 +66,23 @@ int bakeGeometry(engine::Engine& e, const std::string& scene, const std::string&
   }
 }
 
+/// The scene's stamped bakes other than `kept`: made from geometry the scene no longer has.
+void removeOtherBakes(const engine::Navigation& nav, const std::string& scene, const std::vector<std::filesystem::path>& kept) {
+  const std::filesystem::path folder = nav.cachePath(scene, 0).parent_path();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    // <scene>.<16 hex digits>.bin
+    if (name.size() != scene.size() + 21 || name.compare(0, scene.size() + 1, scene + ".") != 0 ||
+        name.compare(name.size() - 4, 4, ".bin") != 0)
+      continue;
+    if (name.find_first_not_of("0123456789abcdef", scene.size() + 1) != name.size() - 4) continue;
+    if (std::find(kept.begin(), kept.end(), entry.path()) != kept.end()) continue;
+    std::filesystem::remove(entry.path(), ec);
+    std::printf("%s: removed %s (made from geometry the scene no longer has)\n", scene.c_str(), entry.path().string().c_str());
+  }
+}
+
 /// 0 baked or current, 1 missing under --check, 3 the scene or its mesh failed.
 int bakeScene(const std::filesystem::path& content, const std::string& scene, const std::string& each, bool check) {
   engine::EngineConfig cfg;
@@ -77,19 +97,34 @@ int bakeScene(const std::filesystem::path& content, const std::string& scene, co
   }
   for (const std::string& line : e.log().lines())
     if (line.rfind("error: nav settings", 0) == 0) std::fprintf(stderr, "%s: %s\n", scene.c_str(), line.c_str());
-  if (each.empty()) return bakeGeometry(e, scene, scene, check);
-  engine::GameObject* parent = e.findPath(each);
-  if (!parent || parent->transform().childCount() == 0) {
-    std::fprintf(stderr, "%s: no object %s with children to bake one by one\n", scene.c_str(), each.c_str());
-    return 3;
-  }
-  const engine::Transform& holder = parent->transform();
+  std::vector<std::filesystem::path> made;
   int worst = 0;
-  for (size_t i = 0; i < holder.childCount(); ++i) {
-    for (size_t j = 0; j < holder.childCount(); ++j) holder.child(j)->gameObject().setActive(i == j);
-    const std::string what = scene + " " + each + "/" + holder.child(i)->gameObject().name();
-    worst = std::max(worst, bakeGeometry(e, scene, what, check));
+  if (each.empty()) {
+    worst = bakeGeometry(e, scene, scene, check, made);
+  } else {
+    engine::GameObject* parent = e.findPath(each);
+    if (!parent || parent->transform().childCount() == 0) {
+      std::fprintf(stderr, "%s: no object %s with children to bake one by one\n", scene.c_str(), each.c_str());
+      return 3;
+    }
+    const engine::Transform& holder = parent->transform();
+    auto& nav = e.service<engine::Navigation>();
+    const auto only = [&](size_t i) {
+      for (size_t j = 0; j < holder.childCount(); ++j) holder.child(j)->gameObject().setActive(i == j);
+      return engine::NavMesh::stampFor(nav.sceneGeometry(), nav.settings());
+    };
+    const uint64_t none = only(SIZE_MAX);
+    for (size_t i = 0; i < holder.childCount(); ++i) {
+      const std::string what = scene + " " + each + "/" + holder.child(i)->gameObject().name();
+      // A child without static geometry of its own (a light, a look) changes no mesh.
+      if (only(i) == none) {
+        std::printf("%s: no static geometry of its own, nothing to bake\n", what.c_str());
+        continue;
+      }
+      worst = std::max(worst, bakeGeometry(e, scene, what, check, made));
+    }
   }
+  if (!check && worst == 0) removeOtherBakes(e.service<engine::Navigation>(), scene, made);
   return worst;
 }
 
