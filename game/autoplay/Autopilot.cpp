@@ -54,6 +54,10 @@ Autopilot::Autopilot(engine::Engine& engine) : engine_(engine) {
   enemies_.reserve(64);
   hits_.reserve(32);
   path_.corners.reserve(64);
+  corners_.reserve(64);
+  line_.reserve(64);
+  arrows_.reserve(64);
+  passed_.reserve(64);
 }
 
 Autopilot::~Autopilot() { release(); }
@@ -229,9 +233,23 @@ void Autopilot::planDrive(const Vec3& from, const Vec3& goal, float dt) {
     line_.push_back(goal);
     return;
   }
-  // The walker's path hugs the inside of every turn, a hand's width off the building's corner;
-  // the car takes the turn wider, out in the crossing.
-  const auto& c = path_.corners;
+  // The walker's path hugs the inside of every turn, a hand's width off the building's corner
+  // (round a block's corner in a few short steps: one turn for a car); the car takes the turn
+  // wider, out in the crossing.
+  corners_.clear();
+  int merged = 1;
+  for (size_t i = 0; i < path_.corners.size(); ++i) {
+    const Vec3& p = path_.corners[i];
+    const bool last = i + 1 == path_.corners.size();
+    if (i > 1 && !last && m::distance(p, corners_.back()) < 4.f) {
+      ++merged;
+      corners_.back() += (p - corners_.back()) / static_cast<float>(merged);
+      continue;
+    }
+    merged = 1;
+    corners_.push_back(p);
+  }
+  const auto& c = corners_;
   for (size_t i = 1; i < c.size(); ++i) {
     Vec3 p = c[i];
     if (i + 1 < c.size()) {
@@ -260,6 +278,12 @@ void Autopilot::drive(float dt) {
   Vec3 heading = ct.forward();
   heading.y = 0;
   heading = glm::length(heading) > 1e-3f ? m::normalized(heading) : Vec3(0.f, 0.f, 1.f);
+  // Just at the wheel (the briefing put away): standing still is not being stuck yet.
+  if (clock_ - droveAt_ > 0.25f) {
+    lastFeet_ = feet;
+    carStillSince_ = clock_;
+  }
+  droveAt_ = clock_;
   if (dt > 0) speed_ = glm::dot(feet - lastFeet_, heading) / dt;
   // Stuck against something: back off a little, steering the other way.
   if (m::distance(feet, lastFeet_) > 0.02f) carStillSince_ = clock_;
@@ -283,6 +307,16 @@ void Autopilot::drive(float dt) {
     if (seg >= left) {
       aim = from + (line_[i] - from) * (left / seg);
       break;
+    }
+    // A sharp turn is driven to its (eased) corner before the wheel goes over: cutting it
+    // would put the car's side into the building on the inside.
+    if (i + 1 < line_.size() && seg > 2.5f) {
+      Vec3 in = line_[i] - from, out = line_[i + 1] - line_[i];
+      in.y = out.y = 0;
+      if (glm::length(out) > 0.5f && glm::dot(m::normalized(in), m::normalized(out)) < 0.85f) {
+        aim = line_[i];
+        break;
+      }
     }
     left -= seg;
     from = line_[i];

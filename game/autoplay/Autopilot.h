@@ -79,6 +79,7 @@ class Autopilot {
   std::vector<Seen> enemies_;
   std::vector<engine::RaycastHit> hits_;
   engine::NavPath path_;
+  std::vector<engine::Vec3> corners_;                 // the path's corners, those close together as one
   std::vector<engine::Vec3> line_;                    // the car's driving line: the path, corners eased off the kerbs
   engine::Vec3 lineGoal_{1e9f};
   float lineAge_ = 1e9f;
@@ -103,7 +104,7 @@ class Autopilot {
   engine::Vec3 lastFeet_{0.f};
   float stuckSince_ = -1, dodgeUntil_ = -1;
   float dodgeSide_ = 1;
-  float carStillSince_ = -1, reverseUntil_ = -1;
+  float carStillSince_ = -1, reverseUntil_ = -1, droveAt_ = -1;
   double played_ = 0;          // game seconds since the level's clock started
   double killedAtUsed_ = -1;   // game seconds used when the kill target was reached
 };
