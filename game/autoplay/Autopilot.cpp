@@ -62,6 +62,15 @@ Autopilot::Autopilot(engine::Engine& engine) : engine_(engine) {
 
 Autopilot::~Autopilot() { release(); }
 
+template <class T>
+T* Autopilot::find(engine::Ref<T>& kept, float& soughtAt) {
+  if (kept && kept->isActiveAndEnabled()) return kept.get();
+  if (clock_ - soughtAt < 0.5f) return nullptr;
+  soughtAt = clock_;
+  kept = engine_.findObjectOfType<T>();
+  return kept.get();
+}
+
 void Autopilot::release() {
   engine::Input& in = engine_.service<engine::Input>();
   for (const char* b : kButtons) in.setScriptButton(b, false);
@@ -270,7 +279,7 @@ void Autopilot::planDrive(const Vec3& from, const Vec3& goal, float dt) {
 }
 
 void Autopilot::drive(float dt) {
-  const auto* car = engine_.findObjectOfType<kit::Vehicle>();
+  const kit::Vehicle* car = find(car_, carSoughtAt_);
   const engine::GameObject* body = engine_.findPath("/Player/fpsbody");
   if (!car || !body) return;
   const engine::Transform& ct = car->transform();
@@ -415,7 +424,7 @@ void Autopilot::lookForEnemies() {
 
 void Autopilot::lookAt(const Vec3& point, float dt, float& yawError, float& pitchError) {
   const engine::Camera* cam = engine::Camera::main(engine_);
-  const auto* look = engine_.findObjectOfType<kit::MouseLook>();
+  const kit::MouseLook* look = find(look_, lookSoughtAt_);
   yawError = pitchError = 180.f;
   if (!cam || !look) return;
   const Vec3 eye = cam->transform().position(), f = cam->transform().forward();

@@ -20,6 +20,8 @@
 
 namespace kit {
 class MiniMap;
+class MouseLook;
+class Vehicle;
 }
 
 namespace game {
@@ -56,6 +58,10 @@ class Autopilot {
     bool inSight = false;
   };
 
+  /// The one active T of the scene, kept between frames (a scene-wide search costs more than the
+  /// rest of a frame's looking); sought again at most twice a second while there is none.
+  template <class T>
+  T* find(engine::Ref<T>& kept, float& soughtAt);
   void release();
   void press(const char* button, bool held);
   bool panelUp(const char* path) const;
@@ -76,6 +82,9 @@ class Autopilot {
 
   engine::Engine& engine_;
   kit::MiniMap* map_ = nullptr;
+  engine::Ref<kit::Vehicle> car_;
+  engine::Ref<kit::MouseLook> look_;
+  float carSoughtAt_ = -1e9f, lookSoughtAt_ = -1e9f;
   std::vector<Seen> enemies_;
   std::vector<engine::RaycastHit> hits_;
   engine::NavPath path_;

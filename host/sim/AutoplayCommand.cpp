@@ -50,8 +50,9 @@ void autoplayCommand(SimContext& ctx, const Args& a) {
   const double end = e.time().real + seconds - 1e-9;
   double busy = 0, slowest = 0, simulated = 0;
   while (e.time().real < end && pilot.outcome() == game::Autopilot::Outcome::Playing) {
-    pilot.step(static_cast<float>(ctx.dt));
+    // The pilot's looking counts with the frame: it is part of what a run of a level costs.
     const double t0 = cpuMilliseconds();
+    pilot.step(static_cast<float>(ctx.dt));
     ctx.stepFrame();
     const double ms = cpuMilliseconds() - t0;
     busy += ms;
