@@ -209,8 +209,9 @@ bool Autopilot::guidance(const Vec3& feet, float reach, Vec3& goal) {
     const float d = std::hypot(at.x - feet.x, at.z - feet.z);
     Vec3 along = a->transform().forward();
     along.y = 0;
-    if (d < reach) {
-      // Reached: from here the way is where it points.
+    // Reached, or already left behind the way it points: from here the way is where it points.
+    const bool beyond = glm::dot(Vec3(feet.x - at.x, 0.f, feet.z - at.z), along) > 5.f;
+    if (d < reach || beyond) {
       passed_.push_back(a);
       if (glm::length(along) > 1e-3f) way_ = m::normalized(along);
       continue;
@@ -404,7 +405,8 @@ void Autopilot::lookForEnemies() {
   const Vec3 eye = cam->transform().position(), feet = body->transform().position();
   for (const kit::MiniMap::Blip& b : map_->blips()) {
     const kit::MiniMapMarker* marker = b.marker.get();
-    if (!marker || marker->icon != "enemy") continue;
+    // Every side that fights the player shows as an enemy ("enemy", or an enemy icon of its own).
+    if (!marker || marker->icon.rfind("enemy", 0) != 0) continue;
     engine::GameObject& go = const_cast<kit::MiniMapMarker*>(marker)->gameObject();
     // Falling, he is plain to see on the screen as no one to fight (his body leaves the map).
     if (const auto* damage = go.getComponent<kit::CharacterDamage>(); damage && damage->dead()) continue;
