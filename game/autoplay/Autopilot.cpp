@@ -196,15 +196,16 @@ bool Autopilot::guidance(const Vec3& feet, float reach, Vec3& goal) {
         head = head || name == "Head";
         open.push_back(t->child(i));
       }
-      if (shaft && head) arrows_.push_back(&t->gameObject());
+      if (shaft && head) arrows_.emplace_back(&t->gameObject());
     }
   }
   const engine::Camera* cam = engine::Camera::main(engine_);
   const Vec3 eye = cam ? cam->transform().position() : feet + Vec3(0.f, kEyeHeight, 0.f);
   const engine::GameObject* next = nullptr;
   float nearest = 1e9f;
-  for (const engine::GameObject* a : arrows_) {
-    if (!a->activeInHierarchy() || std::find(passed_.begin(), passed_.end(), a) != passed_.end()) continue;
+  for (const engine::Ref<engine::GameObject>& kept : arrows_) {
+    const engine::GameObject* a = kept.get();
+    if (!a || !a->activeInHierarchy() || std::find(passed_.begin(), passed_.end(), a) != passed_.end()) continue;
     const Vec3 at = a->transform().position();
     const float d = std::hypot(at.x - feet.x, at.z - feet.z);
     Vec3 along = a->transform().forward();

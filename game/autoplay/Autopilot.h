@@ -92,7 +92,7 @@ class Autopilot {
   std::vector<engine::Vec3> line_;                    // the car's driving line: the path, corners eased off the kerbs
   engine::Vec3 lineGoal_{1e9f};
   float lineAge_ = 1e9f;
-  std::vector<const engine::GameObject*> arrows_;     // every guidance arrow of the scene, lit or not
+  std::vector<engine::Ref<engine::GameObject>> arrows_;  // every guidance arrow of the scene, lit or not
   std::vector<const engine::GameObject*> passed_;     // arrows already reached
   bool arrowsFound_ = false;
   engine::Vec3 way_{0.f};                             // where the last arrow reached pointed
