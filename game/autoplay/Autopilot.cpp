@@ -46,6 +46,25 @@ float wrap180(float deg) {
 }
 
 float yawOf(const Vec3& v) { return std::atan2(v.x, v.z) * m::kRad2Deg; }
+
+/// The first point of a path from `p` on, `p` being somewhere along it: the end of the leg it is
+/// nearest (a path planned a moment ago starts where the mover stood then, behind him now).
+size_t ahead(const std::vector<Vec3>& path, const Vec3& p) {
+  size_t leg = 0;
+  float best = 1e30f;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    const glm::vec2 a(path[i].x, path[i].z), b(path[i + 1].x, path[i + 1].z), q(p.x, p.z);
+    const glm::vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 1e-6f ? std::clamp(glm::dot(q - a, ab) / len2, 0.f, 1.f) : 0.f;
+    const float d = glm::length(q - (a + ab * t));
+    if (d < best) {
+      best = d;
+      leg = i;
+    }
+  }
+  return std::min(leg + 1, path.size());
+}
 float pitchOf(const Vec3& v) { return std::atan2(v.y, std::hypot(v.x, v.z)) * m::kRad2Deg; }
 
 }  // namespace
@@ -312,7 +331,8 @@ void Autopilot::drive(float dt) {
   const float look = std::clamp(std::fabs(speed_) * 0.8f, 6.f, 16.f);
   Vec3 aim = line_.back(), from = feet;
   float left = look, turnAhead = 0, cornerIn = 1e9f;
-  size_t i = 1;
+  const size_t first = ahead(line_, feet);
+  size_t i = first;
   for (; i < line_.size(); ++i) {
     const float seg = std::hypot(line_[i].x - from.x, line_[i].z - from.z);
     if (seg >= left) {
@@ -335,7 +355,7 @@ void Autopilot::drive(float dt) {
   // The next real turn ahead: how sharp, and how far.
   float run = 0;
   Vec3 at = feet;
-  for (size_t k = 1; k + 1 < line_.size() && run < 60.f; ++k) {
+  for (size_t k = first; k + 1 < line_.size() && run < 60.f; ++k) {
     run += std::hypot(line_[k].x - at.x, line_[k].z - at.z);
     at = line_[k];
     Vec3 in = line_[k] - line_[k - 1], out = line_[k + 1] - line_[k];
@@ -476,13 +496,15 @@ void Autopilot::walkTo(const Vec3& goal, float dt) {
   }
   Vec3 next = goal;
   if (path_.status != engine::NavPathStatus::Invalid) {
-    for (const Vec3& c : path_.corners) {
-      if (std::hypot(c.x - feet.x, c.z - feet.z) > 0.7f) {
-        next = c;
+    const auto& c = path_.corners;
+    for (size_t i = ahead(c, feet); i < c.size(); ++i) {
+      if (std::hypot(c[i].x - feet.x, c[i].z - feet.z) > 0.7f) {
+        next = c[i];
         break;
       }
     }
   }
+  waypoint_ = next;
   Vec3 d = next - feet;
   // Wedged on a corner: a step to the side frees the way.
   if (m::distance(feet, lastFeet_) > 0.01f) stuckSince_ = clock_;
@@ -563,16 +585,18 @@ void Autopilot::onFoot(float dt) {
       goal = feet + f * 10.f;
     }
     walkTo(goal, dt);
-    const Vec3 along = (path_.corners.size() > 1 ? path_.corners[1] : goal) - feet;
+    const Vec3 along = waypoint_ - feet;
     lookAlong(glm::length(along) > 0.5f ? along : goal - feet, dt);
+    press("Sprint", true);  // nobody in sight: a player runs to where the fight is
     return;
   }
 
   const float aimHeight = target->distance < kHeadShotRange ? kHead - 0.05f : kChest;
   if (!target->inSight) {
     walkTo(target->position, dt);
-    const Vec3 along = (path_.corners.size() > 1 ? path_.corners[1] : target->position) - feet;
+    const Vec3 along = waypoint_ - feet;
     lookAlong(glm::length(along) > 0.5f ? along : target->position - feet, dt);
+    press("Sprint", true);
     return;
   }
   if (target->object != sighted_) {

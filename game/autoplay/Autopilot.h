@@ -98,6 +98,7 @@ class Autopilot {
   engine::Vec3 way_{0.f};                             // where the last arrow reached pointed
   float speed_ = 0;                                   // m/s over ground, as the screen shows it moving
   engine::Vec3 pathGoal_{1e9f};
+  engine::Vec3 waypoint_{0.f};                        // the point of the path walked to now
   float pathAge_ = 1e9f;
 
   float clock_ = 0;            // real seconds since the pilot began
