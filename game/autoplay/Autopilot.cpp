@@ -27,14 +27,15 @@ using engine::Vec3;
 namespace m = engine::math;
 
 // Every name the pilot may hold, so that it can hand all of them back.
-const char* const kButtons[] = {"Fire", "Forward", "Back", "Left", "Right", "Go Back", "Sprint"};
+const char* const kButtons[] = {"Fire", "Zoom", "Forward", "Back", "Left", "Right", "Go Back", "Sprint"};
 const char* const kAxes[] = {"Joystick Move X", "Joystick Move Y", "Mouse X", "Mouse Y"};
 
 constexpr float kTurnRate = 180.f;      // degrees a second a steady thumb turns the view
 constexpr float kReaction = 0.6f;       // seconds from an enemy coming into sight to the first shot
 constexpr float kPullEvery = 0.25f;     // seconds between trigger pulls: a thumb taps about four a second
-constexpr float kFightRange = 16.f;     // metres: closer than this the pilot stands and shoots
-constexpr float kShootRange = 55.f;     // metres: beyond this a pistol's shot is wasted
+constexpr float kFightRange = 20.f;     // metres: closer than this the pilot stands and shoots
+constexpr float kShootRange = 25.f;     // metres: beyond this a pistol's shot is mostly wasted, and rounds are few
+constexpr float kSightRange = 75.f;     // metres: further off no one is picked out on a phone's screen
 constexpr float kEyeHeight = 1.5f;      // an enemy's eyes, for the cover test
 constexpr float kChest = 1.25f, kHead = 1.7f;
 constexpr float kHeadShotRange = 6.f;  // metres: closer than this the head is big enough to aim at
@@ -435,7 +436,7 @@ void Autopilot::lookForEnemies() {
     s.object = &go;
     s.position = go.transform().position();
     s.distance = m::distance(feet, s.position);
-    s.inSight = s.distance < kShootRange + 20.f && inSight(eye, go, s.position + Vec3(0.f, kChest, 0.f));
+    s.inSight = s.distance < kSightRange && inSight(eye, go, s.position + Vec3(0.f, kChest, 0.f));
     enemies_.push_back(s);
   }
   // In sight first, then the nearest.
@@ -605,8 +606,10 @@ void Autopilot::onFoot(float dt) {
   }
   float yawError, pitchError;
   lookAt(target->position + Vec3(0.f, aimHeight, 0.f), dt, yawError, pitchError);
-  // Hurt, it holds its ground rather than walk up into more fire.
+  // Hurt, it holds its ground rather than walk up into more fire. In reach it aims down the
+  // sights: from the hip most shots miss.
   if (target->distance > kFightRange && !hurt) walkTo(target->position, dt);
+  press("Zoom", target->distance < kShootRange);
   // On target: squeeze, let go, squeeze again (a pistol fires once a pull).
   const float tolerance = std::max(0.6f, std::atan2(0.25f, target->distance) * m::kRad2Deg);
   const bool onTarget = std::fabs(yawError) < tolerance && std::fabs(pitchError) < tolerance;
