@@ -606,10 +606,12 @@ void Autopilot::onFoot(float dt) {
   }
   float yawError, pitchError;
   lookAt(target->position + Vec3(0.f, aimHeight, 0.f), dt, yawError, pitchError);
-  // Hurt, it holds its ground rather than walk up into more fire. In reach it aims down the
-  // sights: from the hip most shots miss.
+  // Hurt, it holds its ground rather than walk up into more fire. With an enemy in sight it aims
+  // down the sights: from the hip most shots miss, and the game's auto-fire (on by default)
+  // empties the magazine at whatever flesh the crosshair crosses, however far; aiming turns it
+  // off, and the pilot pulls the trigger itself within reach.
   if (target->distance > kFightRange && !hurt) walkTo(target->position, dt);
-  press("Zoom", target->distance < kShootRange);
+  press("Zoom", true);
   // On target: squeeze, let go, squeeze again (a pistol fires once a pull).
   const float tolerance = std::max(0.6f, std::atan2(0.25f, target->distance) * m::kRad2Deg);
   const bool onTarget = std::fabs(yawError) < tolerance && std::fabs(pitchError) < tolerance;
