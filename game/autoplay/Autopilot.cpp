@@ -78,6 +78,7 @@ Autopilot::Autopilot(engine::Engine& engine) : engine_(engine) {
   line_.reserve(64);
   arrows_.reserve(64);
   passed_.reserve(64);
+  seen_.reserve(64);
 }
 
 Autopilot::~Autopilot() { release(); }
@@ -230,15 +231,23 @@ bool Autopilot::guidance(const Vec3& feet, float reach, Vec3& goal) {
     const float d = std::hypot(at.x - feet.x, at.z - feet.z);
     Vec3 along = a->transform().forward();
     along.y = 0;
-    // Reached, or already left behind the way it points: from here the way is where it points.
+    // Reached: from here the way is where it points. Left well behind the way it points (gone by
+    // wide, in a fight): done with too, though it shows the way no more.
     const bool beyond = glm::dot(Vec3(feet.x - at.x, 0.f, feet.z - at.z), along) > 5.f;
     if (d < reach || beyond) {
       passed_.push_back(a);
-      if (glm::length(along) > 1e-3f) way_ = m::normalized(along);
+      if (d < reach && glm::length(along) > 1e-3f) way_ = m::normalized(along);
       continue;
     }
-    if (d >= nearest || d > 150.f || !inSight(eye, *a, at + Vec3(0.f, 0.3f, 0.f))) continue;
-    nearest = d;
+    // One seen once is remembered (a player knows where the arrow round the corner was); those in
+    // sight come first.
+    const bool seen = d < 150.f && inSight(eye, *a, at + Vec3(0.f, 0.3f, 0.f));
+    const bool known = seen || std::find(seen_.begin(), seen_.end(), a) != seen_.end();
+    if (seen && std::find(seen_.begin(), seen_.end(), a) == seen_.end()) seen_.push_back(a);
+    if (!known) continue;
+    const float rank = seen ? d : d + 1000.f;
+    if (rank >= nearest) continue;
+    nearest = rank;
     next = a;
   }
   if (next) {
