@@ -79,6 +79,7 @@ Autopilot::Autopilot(engine::Engine& engine) : engine_(engine) {
   arrows_.reserve(64);
   passed_.reserve(64);
   seen_.reserve(64);
+  approached_.reserve(64);
 }
 
 Autopilot::~Autopilot() { release(); }
@@ -231,10 +232,13 @@ bool Autopilot::guidance(const Vec3& feet, float reach, Vec3& goal) {
     const float d = std::hypot(at.x - feet.x, at.z - feet.z);
     Vec3 along = a->transform().forward();
     along.y = 0;
-    // Reached: from here the way is where it points. Left well behind the way it points (gone by
-    // wide, in a fight): done with too, though it shows the way no more.
-    const bool beyond = glm::dot(Vec3(feet.x - at.x, 0.f, feet.z - at.z), along) > 5.f;
-    if (d < reach || beyond) {
+    // Reached: from here the way is where it points. Come up to from behind and then left well
+    // behind the way it points (gone by wide, in a fight): done with too, though it shows the way
+    // no more.
+    const float ahead = glm::dot(Vec3(feet.x - at.x, 0.f, feet.z - at.z), along);
+    const bool approached = std::find(approached_.begin(), approached_.end(), a) != approached_.end();
+    if (ahead < 0.f && !approached) approached_.push_back(a);
+    if (d < reach || (approached && ahead > 5.f)) {
       passed_.push_back(a);
       if (d < reach && glm::length(along) > 1e-3f) way_ = m::normalized(along);
       continue;

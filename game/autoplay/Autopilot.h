@@ -95,6 +95,7 @@ class Autopilot {
   std::vector<engine::Ref<engine::GameObject>> arrows_;  // every guidance arrow of the scene, lit or not
   std::vector<const engine::GameObject*> passed_;     // arrows already reached
   std::vector<const engine::GameObject*> seen_;       // arrows once in sight
+  std::vector<const engine::GameObject*> approached_; // arrows once stood behind (on the side they point from)
   bool arrowsFound_ = false;
   engine::Vec3 way_{0.f};                             // where the last arrow reached pointed
   float speed_ = 0;                                   // m/s over ground, as the screen shows it moving
