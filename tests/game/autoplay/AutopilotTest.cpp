@@ -20,6 +20,7 @@
 #include "host/sim/SimRunner.h"
 #include "kit/damage/CharacterDamage.h"
 #include "kit/player/Player.h"
+#include "kit/weapons/Weapon.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -97,6 +98,21 @@ TEST_F(AutopilotTest, AnEnemyOnTheMapIsTurnedToAndFought) {
   fly(pilot, 4.0);
   const kit::CharacterDamage* left = damage.get();
   EXPECT_TRUE(!left || left->dead() || left->hitPoints < before) << "hit points " << left->hitPoints;
+}
+
+TEST_F(AutopilotTest, AnEnemyInSightOutOfReachDrawsNoRound) {
+  // The game's auto-fire (on by default) shoots whatever flesh the crosshair crosses: a pilot
+  // looking at him from the hip would empty the magazine at 40 m.
+  engine::GameObject* enemy = loadWithOneEnemy(-40.f);
+  ASSERT_NE(enemy, nullptr);
+  const kit::Weapon* gun = kit::Weapon::currentInstance(eng());
+  ASSERT_NE(gun, nullptr);
+  const int before = gun->ammo;
+  game::Autopilot pilot(eng());
+  fly(pilot, 2.0);
+  EXPECT_LT(headingOff(enemy->transform().position()), 10.f) << "he is looked at";
+  EXPECT_GT(glm::distance(enemy->transform().position(), eng().findPath("/Player/fpsbody")->transform().position()), 25.f);
+  EXPECT_EQ(gun->ammo, before) << "rounds fired out of reach";
 }
 
 TEST_F(AutopilotTest, HurtUnderFireItGetsBehindTheWallBesideIt) {
