@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
@@ -16,6 +17,7 @@
 #include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavSettings.h"
 #include "engine/nav/Navigation.h"
+#include "engine/scene/SceneBuilder.h"
 #include "bench/BenchCity.h"
 
 namespace {
@@ -78,6 +80,30 @@ void BM_NavBuildCity300(benchmark::State& state) {
   state.counters["polygons"] = polys;
 }
 BENCHMARK(BM_NavBuildCity300)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The mode cities as the gameplay scene holds them (content/scenes/gameplay/city_envN.json),
+/// built as a level load builds them: one thread per core. Arg: the environment, 1..4.
+void BM_NavBuildModeCity(benchmark::State& state) {
+  engine::EngineConfig cfg;
+  cfg.echoLog = false;
+  engine::Engine e(std::move(cfg));
+  engine::scene::SceneBuilder builder(e, e.service<engine::Assets>());
+  auto roots = builder.build("scenes/gameplay/city_env" + std::to_string(state.range(0)) + ".json");
+  for (engine::GameObject* r : roots) {
+    r->setActive(true);
+    e.goLive(*r);
+  }
+  const engine::NavSettings& s = e.service<engine::Navigation>().settings();
+  const engine::NavGeometry g = engine::NavGeometry::fromScene(e, s);
+  int tiles = 0;
+  for (auto _ : state) {
+    auto mesh = engine::NavMesh::build(g, s);
+    tiles = mesh->tileCount();
+    benchmark::DoNotOptimize(mesh);
+  }
+  state.counters["tiles"] = tiles;
+}
+BENCHMARK(BM_NavBuildModeCity)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NavLoadCache(benchmark::State& state) {
   TestCity& c = city();

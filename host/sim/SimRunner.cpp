@@ -243,7 +243,7 @@ class Runner {
       go->setActive(cmd == "activate");
     } else if (cmd == "set") {
       need(a, 3, "set QUERY VALUE");
-      setQuery(ctx_, a[1], parseValue(a[2]));
+      setQuery(ctx_, a[1], valueOf(a[2]));
     } else if (cmd == "dump") {
       if (a.size() > 2) throw ScriptError("usage: dump [QUERY]");
       if (a.size() == 2) {
@@ -262,7 +262,7 @@ class Runner {
       for (const char* o : ops) known = known || a[2] == o;
       if (!known) throw ScriptError("unknown comparison '" + a[2] + "'");
       Json actual = evalQuery(ctx_, a[1]);
-      Json expected = parseValue(a[3]);
+      Json expected = valueOf(a[3]);
       if (!compare(actual, a[2], expected)) {
         err_ << "line " << ctx_.line << ": expect " << a[1] << " " << a[2] << " " << expected.dump()
                   << " failed: actual " << actual.dump() << '\n';
@@ -277,6 +277,14 @@ class Runner {
   }
 
   SimContext& ctx() { return ctx_; }
+
+  /// A literal, or value(QUERY): what the query reads now, so a script can put the player on a
+  /// level's coin or compare with its spawn point without copying generated positions.
+  Json valueOf(const std::string& word) {
+    if (word.size() > 7 && word.rfind("value(", 0) == 0 && word.back() == ')')
+      return evalQuery(ctx_, std::string_view(word).substr(6, word.size() - 7));
+    return parseValue(word);
+  }
 
   struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -49,7 +49,7 @@ Style styleOf(int env) {
                {"tower_glass", {0.36f, 0.5f, 0.62f, 1}}, {"tower_stone", {0.74f, 0.7f, 0.62f, 1}},
                {"tower_dark", {0.22f, 0.24f, 0.3f, 1}}, {"bank", {0.86f, 0.82f, 0.7f, 1}},
                {"car", {0.8f, 0.75f, 0.1f, 1}}, {"barrier", {0.9f, 0.9f, 0.9f, 1}},
-               {"planter", {0.3f, 0.46f, 0.26f, 1}}, {"lamp", {0.15f, 0.15f, 0.17f, 1}},
+               {"planter", {0.3f, 0.46f, 0.26f, 1}}, {"lamp", {0.15f, 0.15f, 0.17f, 1}}, {"sign", {0.95f, 0.78f, 0.15f, 1}},
                {"wall", {0.55f, 0.55f, 0.55f, 1}}}};
     case 3:
       return {"suburb", 220.f, 420.f, 4, 7, 10.f, 14.f, 1, 8.f,
@@ -479,6 +479,25 @@ engine::Json cityObject(const City& city) {
     auto& g = groups[p.group];
     if (g.is_null()) g = engine::Json::array();
     g.push_back(std::move(o));
+  }
+  if (auto bank = std::find_if(city.pieces.begin(), city.pieces.end(), [](const Piece& p) { return p.name == "Bank 1"; });
+      bank != city.pieces.end()) {
+    // The bank's name board over its plaza, facing the avenue; the level set-up picks the name
+    // (its material). Paint only: the bank's own box stops shots.
+    const float face = bank->center.x - bank->size.x * 0.5f;
+    engine::Json board = {{"name", "Board"},
+                          {"scale", engine::Json::array({0.3, 3.4, 10.4})},
+                          {"components", engine::Json::array({{{"type", "MeshRenderer"},
+                                                               {"fields", {{"mesh", "box"}, {"material", {{"asset", materialPath(city.style + "_sign")}}}}}}})}};
+    engine::Json name = {{"name", "Name"},
+                         {"position", engine::Json::array({-0.2, 0.0, 0.0})},
+                         {"rotation", engine::Json::array({0.0, 90.0, 0.0})},
+                         {"scale", engine::Json::array({10.0, 3.0, 1.0})},
+                         {"components", engine::Json::array({{{"type", "MeshRenderer"},
+                                                              {"fields", {{"mesh", "quad"}, {"material", {{"asset", "materials/gameplay/sign.json"}}}}}}})}};
+    groups["Landmarks"].push_back({{"name", "BankSign"},
+                                   {"position", num3({face - 0.15f, 12.f, bank->center.z})},
+                                   {"children", engine::Json::array({std::move(board), std::move(name)})}});
   }
   engine::Json children = engine::Json::array();
   for (const std::string& name : order)

@@ -1,22 +1,29 @@
 // krv-citygen --seed N --size 300 [--colliders 2000] --out FILE.json
 // krv-citygen --cities CONTENT_DIR   the four mode cities: scenes/gameplay/city_env1..4.json and
 //                                    materials/city/*.json under CONTENT_DIR
+// krv-citygen --missions CONTENT_DIR the forty levels in those cities: scenes/gameplay/Mode1..4.json
+//                                    whole, and in place the briefings (Hud.json) and the time
+//                                    limits (Flow.json); krv-npcgen then makes the enemies NPCs
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "tools/citygen/Cities.h"
 #include "tools/citygen/CityGen.h"
+#include "tools/citygen/Missions.h"
 
 namespace {
 
 int usage(const std::string& why) {
   std::cerr << "krv-citygen: " << why << "\n"
             << "usage: krv-citygen --seed N --size METRES [--colliders N] --out FILE.json\n"
-            << "       krv-citygen --cities CONTENT_DIR\n";
+            << "       krv-citygen --cities CONTENT_DIR\n"
+            << "       krv-citygen --missions CONTENT_DIR\n";
   return 2;
 }
 
@@ -43,6 +50,46 @@ int writeCities(const std::filesystem::path& content) {
   return 0;
 }
 
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + file.string());
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+int writeMissions(const std::filesystem::path& content) {
+  const auto gameplay = content / "scenes" / "gameplay";
+  try {
+    std::vector<std::vector<citygen::Mission>> modes;
+    for (int mode = 1; mode <= 4; ++mode) {
+      modes.push_back(citygen::makeMissions(citygen::makeCity(mode), mode));
+      nlohmann::ordered_json scene = {{"objects", nlohmann::ordered_json::array({citygen::modeObject(modes.back())})}};
+      auto file = gameplay / ("Mode" + std::to_string(mode) + ".json");
+      if (!writeFile(file, scene.dump(1) + "\n")) return 1;
+      int hostiles = 0;
+      for (const auto& m : modes.back()) hostiles += m.hostiles();
+      std::cout << "krv-citygen: mode " << mode << ": 10 levels, " << hostiles << " enemies -> " << file.string() << "\n";
+      std::cout << citygen::missionTable(modes.back());
+    }
+    // The briefing lists and the time limits sit among hand-made fields: only their arrays change.
+    engine::Json message1 = engine::Json::array(), message2 = engine::Json::array();
+    for (size_t l = 0; l < modes[0].size(); ++l) {
+      message1.push_back(citygen::briefing(modes[0][l], modes[2][l]));
+      message2.push_back(citygen::briefing(modes[1][l], modes[3][l]));
+    }
+    std::string hud = readFile(gameplay / "Hud.json");
+    citygen::replaceArray(hud, "message1", message1);
+    citygen::replaceArray(hud, "message2", message2);
+    if (!writeFile(gameplay / "Hud.json", hud)) return 1;
+    std::string flow = readFile(gameplay / "Flow.json");
+    citygen::replaceArray(flow, "play_time", citygen::playTimes());
+    if (!writeFile(gameplay / "Flow.json", flow)) return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "krv-citygen: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 bool parseNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -59,6 +106,10 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--cities") {
     if (argc != 3) return usage("--cities takes the content folder");
     return writeCities(argv[2]);
+  }
+  if (argc >= 2 && std::string(argv[1]) == "--missions") {
+    if (argc != 3) return usage("--missions takes the content folder");
+    return writeMissions(argv[2]);
   }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

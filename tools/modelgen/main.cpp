@@ -1,7 +1,6 @@
 // krv-modelgen: the game's models as glTF 2.0 binaries under content/models/: characters with
 // their skeleton and clips, the catalogue's guns and vehicles, the police car, parked cars and
-// street props, the scene fragments that place the props in the gameplay scene's cities, and
-// the characters' animation controllers (content/anim/character.json, death.json).
+// street props, and the characters' animation controllers (content/anim/character.json, death.json).
 // Low-poly and flat shaded, coloured per vertex (police outfits and the police car's livery
 // take the textures krv-texgen writes). Deterministic: a rerun writes the same bytes.
 //
@@ -19,7 +18,6 @@
 #include "tools/modelgen/GlbWriter.h"
 #include "tools/modelgen/Guns.h"
 #include "tools/modelgen/Props.h"
-#include "tools/modelgen/Streets.h"
 #include "tools/modelgen/Vehicles.h"
 
 namespace fs = std::filesystem;
@@ -74,16 +72,6 @@ int main(int argc, char** argv) {
       continue;
     }
     bytes += static_cast<size_t>(fs::file_size(file));
-  }
-  // Where the street props stand in each city.
-  for (int env = 1; env <= 4; ++env) {
-    const fs::path file = content / "scenes" / "gameplay" / ("props_env" + std::to_string(env) + ".json");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << streetProps(env).dump(1) << '\n';
-    if (!out) {
-      std::cerr << "krv-modelgen: cannot write " << file.string() << '\n';
-      ok = false;
-    }
   }
   // The controllers that play the characters' clips.
   for (const auto& [name, controller] : {std::pair{"character.json", characterController()}, std::pair{"death.json", deathController()}}) {

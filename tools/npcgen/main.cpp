@@ -10,15 +10,15 @@
 //   scenes/gameplay/Enemy.json      the enemy template (spawners, spawn triggers): an NPC enemy
 //   scenes/gameplay/Police.json     a police officer of the player's side (faction 1), who fights
 //                                   the gangsters on his own
-//   scenes/gameplay/Mode1..4.json   every level's Enemy1..N become NPCs by their number: posts
-//                                   and patrols (with their waypoint groups beside them), and in
-//                                   levels 3 and 7 of every mode a spawner of hunters
+//   scenes/gameplay/Mode1..4.json   every level's Enemy1..N become NPCs; where they stand, their
+//                                   waypoint groups and what they do are the mission generator's
+//                                   (krv-citygen --missions), which writes those files first
 //   scenes/gameplay/Player.json     /Girl, the companion, becomes an ally who follows on use
 //   scenes/KRV_GamePlay.json        includes Npcs.json
 // An NPC's own components (CharacterDamage, MiniMapMarker, NavMeshAgent, NpcAttack, Animator,
 // AI) and children (Head, Body, Tracer, Model: the character model, its skeleton, its
-// controller anim/character.json and the gun in its hand) are replaced; any other stays. In a
-// level, the objects named Patrol* and Hunters are its own and are made again.
+// controller anim/character.json and the gun in its hand) are replaced; any other stays, and so
+// do the AI fields the missions set (kMissionFields).
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -39,8 +39,6 @@ namespace {
 
 constexpr int kModes = 4;
 constexpr int kLevels = 10;
-constexpr double kModeSpacing = 600.0;  // metres between the modes' cities, in x
-constexpr double kLevelSpacing = 80.0;  // metres between a mode's levels, in z
 
 // ---- small builders ----
 
@@ -83,6 +81,7 @@ const Look kGangsters[] = {{"models/characters/gangster_hoodie.glb", "models/wea
                            {"models/characters/gangster_suit.glb", "models/weapons/gun_0.glb"},
                            {"models/characters/gangster_tank.glb", "models/weapons/gun_4.glb"},
                            {"models/characters/gangster_hoodie.glb", "models/weapons/gun_1.glb"}};
+constexpr size_t kRivalLook = 1;  // the suit
 
 // Head and body: the colliders shots and sight rays meet ("Flesh", so the auto-fire knows a
 // body); what shows is the model beside them.
@@ -181,13 +180,15 @@ const std::set<std::string> kOwnedComponents = {"CharacterDamage", "MiniMapMarke
 const std::set<std::string> kOwnedChildren = {"Head", "Body", "Tracer", "Model"};
 
 // Replaces the NPC's own components and children, keeping any other ones after them.
-void makeNpc(Json& npc, const Role& role, const Look& look) {
+void makeNpc(Json& npc, const Role& role, const Look& look, const Json& mission = Json::object()) {
   const bool ally = role.kind == Role::Ally || role.kind == Role::Police;
   Json comps = Json::array();
   comps.push_back(component("CharacterDamage", {{"hitPoints", role.kind == Role::Ally ? 300 : 100},
                                                 {"deadReplacement", asset("scenes/gameplay/EnemyBody.json")}}));
-  comps.push_back(component("MiniMapMarker", {{"icon", ally ? "ally" : "enemy"},
-                                              {"color", ally ? Json::array({0.2, 0.6, 1.0, 1}) : Json::array({0.9, 0.1, 0.1, 1})}}));
+  const Json colour = ally ? Json::array({0.2, 0.6, 1.0, 1})
+                     : role.faction == 3 ? Json::array({1.0, 0.55, 0.1, 1})  // the rivals: orange
+                                         : Json::array({0.9, 0.1, 0.1, 1});
+  comps.push_back(component("MiniMapMarker", {{"icon", ally ? "ally" : "enemy"}, {"color", colour}}));
   // The navigation mesh lies one cell height (settings/nav.json: 0.1 m) above flat ground: the
   // feet go back down by as much.
   comps.push_back(component("NavMeshAgent", {{"radius", 0.35}, {"height", 1.8}, {"baseOffset", -0.1}, {"angularSpeed", 360.0},
@@ -198,6 +199,7 @@ void makeNpc(Json& npc, const Role& role, const Look& look) {
                                           {"tracer", ref("Tracer")},
                                           {"fireSound", asset(ally ? "sounds/weapons/pistol_shot.ogg" : "sounds/weapons/smg_shot.ogg")}}));
   Json ai = aiFields(role);
+  for (const auto& [key, value] : mission.items()) ai[key] = value;
   ai["objectWithAnims"] = ref("Model");
   comps.push_back(component("AI", std::move(ai)));
   if (npc.contains("components"))
@@ -222,74 +224,35 @@ Json* findByName(Json& list, const std::string& name) {
 }
 
 
-Json waypointGroup(const std::string& name, const std::vector<Json>& points) {
-  Json g = object(name);
-  g["components"] = Json::array({component("WaypointGroup")});
-  Json kids = Json::array();
-  for (size_t i = 0; i < points.size(); ++i) {
-    Json p = object("Waypoint" + std::to_string(i + 1), points[i]);
-    kids.push_back(std::move(p));
-  }
-  g["children"] = std::move(kids);
-  return g;
-}
+// What the mission generator (krv-citygen --missions) decided an enemy does in his level: his
+// side, his patrol and its pace, his hearing, hunting. Kept as the level file has it.
+const std::set<std::string> kMissionFields = {"factionNum", "waypointGroup", "walkOnPatrol", "patrolOnce",
+                                              "listenRange", "huntPlayer", "standWatch", "firstWaypoint"};
 
-bool ownedLevelChild(const Json& c) {
-  const std::string name = c.value("name", "");
-  return name.rfind("Patrol", 0) == 0 || name == "Hunters";
-}
-
-// Enemy n of a level: odd numbers stand posts, even numbers patrol a lane beside their post:
-// up the street (n = 2, 6, ...) or down it (n = 4, 8, ...). The first post faces down the street, away from
-// the start, and hears badly: a player can creep up on him from behind. The other posts face
-// the start.
-void patchLevel(Json& level, int mode, int index) {
-  const double x0 = static_cast<double>(mode - 1) * kModeSpacing;
-  const double z0 = static_cast<double>(index) * kLevelSpacing;
-  Json& kids = level["children"];
-  Json kept = Json::array();
-  for (Json& c : kids)
-    if (!ownedLevelChild(c)) kept.push_back(c);
-  Json added = Json::array();
-  for (Json& c : kept) {
+// Every EnemyN of a level becomes an NPC: where he stands, his waypoint group and what he does
+// are the mission's; his looks are picked by mode and number so each city has its mix, and the
+// rival crew (faction 3) all wear suits.
+void patchLevel(Json& level, int mode) {
+  for (Json& c : level["children"]) {
     const std::string name = c.value("name", "");
-    if (name.rfind("Enemy", 0) != 0 || name.size() <= 5) continue;
+    if (name.rfind("Enemy", 0) != 0 || name.size() <= 5 ||
+        name.find_first_not_of("0123456789", 5) != std::string::npos)
+      continue;
     const int n = std::stoi(name.substr(5));
-    const Json p = c["position"];
-    const double x = p[0].get<double>(), y = p[1].get<double>(), z = p[2].get<double>();
+    Json mission = Json::object();
+    if (c.contains("components"))
+      for (const Json& comp : c["components"])
+        if (comp.value("type", "") == "AI" && comp.contains("fields"))
+          for (const auto& [key, value] : comp["fields"].items())
+            if (kMissionFields.count(key)) mission[key] = value;
     Role role;
-    if (n % 2 == 1) {
-      c["rotation"] = vec(0.0, n == 1 ? 0.0 : 180.0, 0.0);
-      if (n == 1) role.listenRange = 6;
-    } else {
-      role.kind = Role::Patrol;
-      const std::string group = "Patrol" + name;
-      role.waypointGroup = "../" + group;
-      // Into the lane beside its post (between the columns of posts, 3 m from each), then up
-      // the lane past the rows behind it, or down it towards the start: never through a post.
-      const double lane = x + 3.0;
-      std::vector<Json> route = (n % 4 == 2)
-                                    ? std::vector<Json>{vec(x, y, z), vec(lane, y, z), vec(lane, y, z + 12.0)}
-                                    : std::vector<Json>{vec(x, y, z), vec(lane, y, z), vec(lane, y, z - 10.0)};
-      added.push_back(waypointGroup(group, route));
-      c["rotation"] = vec(0.0, 180.0, 0.0);
-    }
-    makeNpc(c, role, kGangsters[static_cast<size_t>(mode + n) % std::size(kGangsters)]);
+    role.faction = mission.value("factionNum", 2);
+    if (mission.contains("waypointGroup")) role.kind = Role::Patrol;
+    size_t look = static_cast<size_t>(mode + n) % std::size(kGangsters);
+    if (role.faction == 3) look = kRivalLook;
+    else if (look == kRivalLook && mode == 4) look = 0;  // in the harbour the suits are the rivals
+    makeNpc(c, role, kGangsters[look], mission);
   }
-  if (index == 3 || index == 7) {
-    // Hunters come from an open lot beside the street ahead, out of sight of the start, after the
-    // first fight has begun: two of them, one at a time.
-    Json spawner = object("Hunters", vec(x0 - 34.0, 0.0, z0 + 55.0));
-    spawner["components"] = Json::array({component("NpcSpawner", {{"npcTemplate", asset("scenes/gameplay/Enemy.json")},
-                                                                  {"huntPlayer", true},
-                                                                  {"maxAlive", 1},
-                                                                  {"totalToSpawn", 2},
-                                                                  {"spawnInterval", 12.0},
-                                                                  {"firstDelay", 20.0}})});
-    added.push_back(std::move(spawner));
-  }
-  for (Json& a : added) kept.push_back(std::move(a));
-  kids = std::move(kept);
 }
 
 // ---- files ----
@@ -391,7 +354,7 @@ int main(int argc, char** argv) {
       for (int level = 0; level < kLevels; ++level) {
         Json* l = findByName(levels, "Level" + std::to_string(level));
         if (!l) throw std::runtime_error(file.string() + " has no Level" + std::to_string(level));
-        patchLevel(*l, mode, level);
+        patchLevel(*l, mode);
       }
       write(file, scene);
     }

@@ -5,6 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
+#include "game/level/EnemySpawning.h"
 #include "game/npc/AI.h"
 #include "tests/game/flow/FlowFixture.h"
 
@@ -40,10 +41,12 @@ class GamePlayScene : public krv::test::FlowFixture {
     EXPECT_TRUE(b->click()) << path;
   }
   std::string text(const std::string& path) { return at(path)->getComponent<engine::ui::Text>()->text; }
-  /// Hits every character of the level until the win panel shows.
+  /// Brings in the level's waves and hits every enemy until the win panel shows.
   void winLevel(int mode, int level) {
     engine::GameObject* lvl = at("/Levels/Mode" + std::to_string(mode) + "/Level" + std::to_string(level));
-    for (kit::CharacterDamage* d : lvl->getComponentsInChildren<kit::CharacterDamage>()) d->Hit(1000);
+    for (game::EnemySpawning* s : lvl->getComponentsInChildren<game::EnemySpawning>()) s->SpawnEnemies();
+    for (kit::CharacterDamage* d : eng().findObjectsOfType<kit::CharacterDamage>())
+      if (d->gameObject().tag() == "Enemy" && d->gameObject().activeInHierarchy()) d->Hit(1000);
     seconds(5.1);
   }
 };
@@ -71,14 +74,18 @@ TEST_F(GamePlayScene, EveryLevelOfEveryModeIsSetUpAndCanBeWon) {
     }
 }
 
-// The companion stands beside the player at the start, never in the first-person view (she
-// would fill the screen right in front of the camera), whatever the level's facing.
+// The companion comes in beside the player, never in the first-person view (she would fill the
+// screen right in front of the camera), whatever the level's facing: at the start on foot, at
+// the change point where he gets out of the car.
 TEST_F(GamePlayScene, TheCompanionStartsOutOfTheFirstPersonView) {
   for (int mode = 1; mode <= 4; ++mode)
     for (int level = 0; level < 10; ++level) {
       SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(level));
       fresh();
       load(mode, level);
+      const std::string lvl = "/Levels/Mode" + std::to_string(mode) + "/Level" + std::to_string(level);
+      if (engine::GameObject* change = eng().findPath(lvl + "/CharChange"))
+        at("/Player")->transform().setPosition(change->transform().position());
       auto* camera = at("/Player/fpsmain/FirstPersonCamera")->getComponent<engine::Camera>();
       ASSERT_NE(camera, nullptr);
       camera->aspect = 19.5f / 9.f;  // the widest window we lay out for

@@ -1,16 +1,21 @@
-// The on-foot levels of every mode can be won against their live NPCs: a player who aims at the
-// nearest enemy, walks up to it when it is far and holds Fire, with the shop's starter pistol,
-// reaches the win panel within the level's time and alive. The aim is set on the view (a
-// person's hand on the mouse); everything else is the game: the enemies see, hear, hunt and
-// shoot back, the spawn wave and the hunters come, the companion fights beside him.
+// The on-foot levels of every mode can be won against their live NPCs: a player who walks the
+// streets towards the nearest enemy, and once he has him in sight aims at him, walks up to him
+// when he is far and holds Fire, with the shop's starter pistol, reaches the win panel within
+// the level's time and alive. The aim is set on the view (a person's hand on the mouse);
+// everything else is the game: the enemies see, hear, hunt and shoot back, the spawn wave and
+// the hunters come, the companion fights beside him.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scenes.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/Game_Time.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/levelmanager.h"
 #include "game/npc/AI.h"
@@ -69,21 +74,48 @@ TEST_F(PlayThrough, EveryOnFootLevelIsWonAgainstItsLiveEnemies) {
       const float rootYaw = eng().findPath("/Player")->transform().eulerAngles().y;
       auto& levelState = eng().sharedValues<game::levelmanager::Shared>();
       engine::GameObject* win = eng().findPath("/HUD/WinPanel");
-      const double limit = eng().now() + 60.0;
-      while (!win->activeInHierarchy() && !player->dead && eng().now() < limit) {
+      auto* clock = eng().findObjectOfType<game::Game_Time>();
+      ASSERT_NE(clock, nullptr);
+      const double limit = eng().now() + clock->PT;
+      engine::NavPath path;
+      int pulls = 0;
+      // The fail panel stops game time at the limit: the loop ends there too.
+      while (!win->activeInHierarchy() && !player->dead && eng().now() < limit && eng().time().timeScale > 0) {
         const Vec3 feet = body->transform().position();
         if (game::AI* enemy = levelState.Enemykill < levelState.Totalkill ? nearestEnemy(feet) : nullptr) {
           const engine::Camera* cam = engine::Camera::main(eng());
           const Vec3 eye = cam ? cam->transform().position() : feet + Vec3(0.f, 1.6f, 0.f);
-          const Vec3 aim = enemy->transform().position() + Vec3(0.f, 1.2f, 0.f) - eye;
+          const Vec3 chest = enemy->transform().position() + Vec3(0.f, 1.2f, 0.f);
+          const float range = m::distance(eye, chest);
+          engine::QueryFilter filter;
+          filter.notUnder = &eng().findPath("/Player")->transform();
+          auto hit = eng().service<engine::PhysicsWorld>().rayCast(eye, (chest - eye) / range, range + 1.f, filter);
+          const bool inSight = range < 40.f && hit && hit->transform().isChildOf(enemy->transform());
+          // Out of sight he walks the streets (the navigation mesh's path) to the enemy.
+          Vec3 towards = chest;
+          if (!inSight) {
+            eng().service<engine::Navigation>().mesh().findPath(feet, enemy->transform().position(), path);
+            for (const Vec3& corner : path.corners)
+              if (std::hypot(corner.x - feet.x, corner.z - feet.z) > 0.8f) {
+                towards = corner + Vec3(0.f, eye.y - corner.y, 0.f);
+                break;
+              }
+          }
+          const Vec3 aim = towards - eye;
           const float flat = std::hypot(aim.x, aim.z);
           look->rotationX = std::atan2(aim.x, aim.z) * m::kRad2Deg - rootYaw;
           look->rotationY = std::atan2(aim.y, flat) * m::kRad2Deg;
-          in.setScriptAxis("Joystick Move Y", flat > 12.f ? 1.f : 0.f);
-          in.setScriptButton("Fire", true);
+          in.setScriptAxis("Joystick Move Y", !inSight || range > 12.f ? 1.f : 0.f);
+          // The pistol fires once a pull: he pulls about four times a second, aiming down the
+          // sights, once the enemy is near enough to hit (its five magazines do not last a level
+          // of shots from the hip or from afar).
+          const bool shoot = inSight && range < 25.f;
+          in.setScriptButton("Zoom", shoot);
+          in.setScriptButton("Fire", shoot && ++pulls % 16 < 8);
         } else {
           in.setScriptAxis("Joystick Move Y", 0.f);
           in.setScriptButton("Fire", false);
+          in.setScriptButton("Zoom", false);
         }
         frames(1);
       }

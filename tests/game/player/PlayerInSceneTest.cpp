@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <cmath>
+
 #include "engine/input/Input.h"
 #include "engine/scene/Scenes.h"
 #include "game/flow/GameManager.h"
@@ -93,15 +95,21 @@ TEST_F(PlayerInScene, AHeadShotKillCountsOnceThroughTheGamesCounters) {
   auto* gun = kit::Weapon::currentInstance(eng());
   ASSERT_TRUE(look && gun);
   gun->hipSpread = gun->moveSpread = gun->recoil = 0.f;
-  // Ten metres south of Enemy1, looking north at its head (1.7 m up; the eye is at 1.6 m).
+  // Ten metres behind Enemy1 (he keeps watch with his back to the way the player comes),
+  // looking at his head (1.7 m up; the eye is at 1.6 m).
+  engine::Ref<engine::GameObject> enemy = eng().findPath("/Levels/Mode2/Level3/Enemy1");
+  ASSERT_TRUE(enemy);
+  const engine::Vec3 head = enemy->transform().position() + engine::Vec3(0.f, 1.7f, 0.f);
+  const engine::Vec3 back = -enemy->transform().forward();
   engine::GameObject* body = eng().findPath("/Player/fpsbody");
-  body->transform().setPosition({591.f, 0.f, 255.f});
-  look->rotationX = -111.f;  // the start faces yaw 111
-  look->rotationY = 0.573f;
+  body->transform().setPosition(enemy->transform().position() + back * 10.f);
+  const engine::Vec3 aim = head - (body->transform().position() + engine::Vec3(0.f, 1.6f, 0.f));
+  const float rootYaw = eng().findPath("/Player")->transform().eulerAngles().y;
+  look->rotationX = std::atan2(aim.x, aim.z) * engine::math::kRad2Deg - rootYaw;
+  look->rotationY = std::atan2(aim.y, std::hypot(aim.x, aim.z)) * engine::math::kRad2Deg;
   frames(30);
   auto& level = eng().sharedValues<game::levelmanager::Shared>();
   auto& gm = eng().sharedValues<game::GameManager::Shared>();
-  engine::Ref<engine::GameObject> enemy = eng().findPath("/Levels/Mode2/Level3/Enemy1");
   ASSERT_EQ(level.Enemykill, 0);
   for (int i = 0; i < 180 && level.Enemykill == 0; ++i) frames(1);
   EXPECT_FALSE(enemy) << "Enemy1 is the one that died";
@@ -121,7 +129,9 @@ TEST_F(PlayerInScene, DeathFadesToBlackThenRestartsTheLevelWritingNothing) {
   // Empties when the player is destroyed: a new scene may reuse the old one's address.
   const engine::Ref<kit::Player> first(player);
   const auto stored = eng().store().entries();
-  eng().findPath("/Player/fpsbody")->transform().setPosition({595.f, 0.f, 250.f});
+  const engine::Vec3 start = eng().findPath("/Levels/Mode2/Level3/PlayerStart")->transform().position();
+  eng().findPath("/Player/fpsbody")->transform().setPosition(start +
+                                                             eng().findPath("/Player")->transform().forward() * 10.f);
   player->ApplyDamage(400.f, nullptr);
   EXPECT_FALSE(player->dead);
   EXPECT_FLOAT_EQ(player->hitPoints, 600.f);
@@ -141,7 +151,8 @@ TEST_F(PlayerInScene, DeathFadesToBlackThenRestartsTheLevelWritingNothing) {
   EXPECT_EQ(first.get(), nullptr) << "the scene was loaded again";
   EXPECT_FALSE(again->dead);
   EXPECT_FLOAT_EQ(again->hitPoints, 1000.f);
-  EXPECT_NEAR(eng().findPath("/Player/fpsbody")->transform().position().z, 240.f, 0.1f) << "back at the start";
+  const engine::Vec3 at = eng().findPath("/Player/fpsbody")->transform().position();
+  EXPECT_NEAR(std::hypot(at.x - start.x, at.z - start.z), 0.f, 0.1f) << "back at the start";
   EXPECT_FALSE(eng().findPath("/HUD/DeathFade")->activeInHierarchy());
   const auto after = eng().store().entries();
   ASSERT_EQ(after.size(), stored.size());

@@ -97,10 +97,10 @@ TEST(SimRunner, OneSeedPlaysTheSameGameTwice) {
   // whole game (objects, fields, progress, log) is the same in a second run with the seed.
   const std::string level =
       "prefs set mode 2\nprefs set currentlevel1 3\nprefs set CLevel2 3\nload KRV_GamePlay\nframes 30\ndump\n"
-      "set /Player.Transform.position [591,0,258]\n"
+      "set /Player.Transform.position value(/Levels/Mode2/Level3/Enemy1.Transform.position)\n"
       "call /Levels/Mode2/Level3/Enemy1/Head PlayerShot 100\ncall /Levels/Mode2/Level3/Enemy3 Hit 60\n"
       "frames 10\ndump\ncall /Levels/Mode2/Level3/Enemy2 Hit 100\ncall /Levels/Mode2/Level3/Enemy3 Hit 60\n"
-      "call /Levels/Mode2/Level3/Enemy4 Hit 100\nseconds 6\ndump\n";
+      "call /Levels/Mode2/Level3/SpawnTrigger SpawnEnemies\nframes 1\ncall /Enemy Hit 100\nseconds 6\ndump\n";
   Result first = runScript(level, {"--seed", "1"});
   Result second = runScript(level, {"--seed", "1"});
   ASSERT_EQ(first.status, 0) << first.err;

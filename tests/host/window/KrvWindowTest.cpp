@@ -139,11 +139,13 @@ prefs set mode 2
 prefs set currentlevel1 3
 prefs set CLevel2 3
 load KRV_GamePlay
-set /Player.Transform.position [591,0,258]
+set /Player.Transform.position value(/Levels/Mode2/Level3/Enemy1.Transform.position)
 call /Levels/Mode2/Level3/Enemy1/Head PlayerShot 100
 call /Levels/Mode2/Level3/Enemy2/Head PlayerShot 100
 call /Levels/Mode2/Level3/Enemy3 Hit 100
-call /Levels/Mode2/Level3/Enemy4 Hit 100
+call /Levels/Mode2/Level3/SpawnTrigger SpawnEnemies
+frames 1
+call /Enemy Hit 100
 seconds 5.2
 expect /HUD/WinPanel.active == true
 click /HUD/WinPanel/NextButton

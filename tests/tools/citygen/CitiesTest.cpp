@@ -117,6 +117,8 @@ TEST(Cities, TheWrittenCityLoadsIntoItsSolidPiecesAndItsStreetsAreOneNavMesh) {
     folder.write("scenes/city.json", text);
     for (const auto& [key, colour] : c.materials)
       folder.write(citygen::materialPath(key), citygen::materialJson(colour).dump());
+    // The bank's name is the scene's sign material, which the level set-up dresses.
+    folder.write("materials/gameplay/sign.json", R"({"color": [1, 1, 1, 1]})");
     auto roots = folder.build("scenes/city.json");
     engine::Engine& eng = folder.eng();
     ASSERT_EQ(roots.size(), 1u);
