@@ -214,19 +214,24 @@ INSTANTIATE_TEST_SUITE_P(
               if (back < 5.f) return "he is " + std::to_string(back) + " m back from the arrow the way it points";
               return "";
             }},
-        // In the car, a wall across the street with the way round at its far right end: the street
-        // route, not the straight line, to the change point's blip 45 m ahead.
+        // In the car, a wall across the street with the way round at its right kerb: the street
+        // route, not the straight line, to the change point's blip 40 m ahead.
         Way{"car_round_a_wall_to_the_change_point", 0, 12.0,
             [](engine::Engine& e, const engine::Transform& start) {
               Vec3 f = start.forward();
               f.y = 0;
               f = glm::normalize(f);
               const Vec3 r(f.z, 0.f, -f.x);
+              // The street's width where the wall stands, from its walkable edges.
+              engine::NavMesh& mesh = e.service<engine::Navigation>().mesh();
+              const Vec3 at = *mesh.nearestPoint(start.position() + f * 20.f);
+              const float left = mesh.raycast(at, at - r * 40.f).distance, right = mesh.raycast(at, at + r * 40.f).distance;
+              const float from = -left - 2.f, to = right - 5.f;  // a 5 m gap at the right kerb
               engine::GameObject* wall = e.createObject("Wall");
-              wall->transform().setPosition(start.position() + f * 25.f - r * 44.f + Vec3(0.f, 1.5f, 0.f));
+              wall->transform().setPosition(at + r * ((from + to) / 2.f) + Vec3(0.f, 1.5f, 0.f));
               wall->transform().setEulerAngles({0.f, yawOf(f), 0.f});
-              wall->addComponent<engine::BoxCollider>()->size = {112.f, 3.f, 1.f};
-              e.findPath("/Levels/Mode1/Level0/CharChange")->transform().setPosition(start.position() + f * 45.f);
+              wall->addComponent<engine::BoxCollider>()->size = {to - from, 3.f, 1.f};
+              e.findPath("/Levels/Mode1/Level0/CharChange")->transform().setPosition(at + f * 20.f);
             },
             [](engine::Engine& e, const Vec3&) -> std::string {
               const engine::GameObject* canvas = e.findPath("/Player/Vehicle/CarCanvas");
