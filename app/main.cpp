@@ -13,9 +13,10 @@ namespace {
 
 void usage(std::ostream& o) {
   o << "usage:\n"
-       "  krv [--data-dir DIR] [--scene NAME] [--script FILE] [--fullscreen] [--mute] [--stats] [--frames N]\n"
+       "  krv [--data-dir DIR] [--scene NAME] [--script FILE [--watch]] [--fullscreen] [--mute] [--stats] [--frames N]\n"
        "                           play the game in a window (F11: fullscreen; the mouse is a finger,\n"
-       "                           and so is each finger on a touchscreen)\n"
+       "                           and so is each finger on a touchscreen); --watch draws the script's\n"
+       "                           frames as they run\n"
        "  krv --screenshot FILE.png [--scene NAME] [--script FILE] [--frames N] [--size WxH]\n"
        "                           render N frames (default 60) offscreen and write a PNG\n"
        "  krv sim [--data-dir DIR] [--seed N] [--dt SECONDS] [--offline]\n"

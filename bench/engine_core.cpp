@@ -46,6 +46,26 @@ static void BM_FrameStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStep)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// One frame of a scene like the gameplay one: four cities of N/4 pieces each (an object with a
+// ticking component, in groups of 100), three of them switched off, as the level set-up leaves
+// them. What a frame costs for the pieces that do not run.
+static void BM_FrameStepThreeOfFourOff(benchmark::State& state) {
+  engine::Engine e(quiet());
+  const int n = static_cast<int>(state.range(0));
+  for (int city = 0; city < 4; ++city) {
+    engine::GameObject* c = e.createObject("City" + std::to_string(city));
+    engine::GameObject* group = nullptr;
+    for (int i = 0; i < n / 4; ++i) {
+      if (i % 100 == 0) group = e.createObject("Group", &c->transform());
+      e.createObject("Piece", &group->transform())->addComponent<Ticker>();
+    }
+    if (city > 0) c->setActive(false);
+  }
+  e.step(1.0 / 60);
+  for (auto _ : state) e.step(1.0 / 60);
+}
+BENCHMARK(BM_FrameStepThreeOfFourOff)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
 // N routines each resumed once per frame.
 static void BM_RoutineResume(benchmark::State& state) {
   engine::Engine e(quiet());

@@ -33,3 +33,11 @@ fi
 BUILD_DIR="${KRV_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KRV_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR" "$@"
+
+# The gameplay scene's navigation mesh, baked once per city (the level set-up switches on one of
+# /Environments): a level then loads it instead of building it. Bakes stay out of git
+# (content/navmesh/.gitignore); one whose city has changed since is simply not found, and the
+# mesh is built at the load as without a bake (docs/NAV.md).
+if [ -x "$BUILD_DIR/tools/navbake/krv-navbake" ]; then
+  "$BUILD_DIR/tools/navbake/krv-navbake" --each /Environments KRV_GamePlay
+fi

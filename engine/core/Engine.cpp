@@ -106,17 +106,28 @@ void Engine::removeSystem(System& system) {
                  systems_.end());
 }
 
-void Engine::rebuildOrder(std::vector<Component*>& into) {
+void Engine::rebuildOrder(std::vector<Component*>& into, std::vector<Step>& steps) {
   into.clear();
-  std::vector<GameObject*>& stack = orderStack_;
+  steps.clear();
+  auto& stack = orderStack_;
+  constexpr size_t kEnter = SIZE_MAX;
   auto visit = [&](GameObject* root) {
-    stack.push_back(root);
+    stack.emplace_back(root, kEnter);
     while (!stack.empty()) {
-      GameObject* go = stack.back();
+      auto [go, entry] = stack.back();
       stack.pop_back();
-      for (size_t i = 1; i < go->components_.size(); ++i) into.push_back(go->components_[i].get());
+      if (entry != kEnter) {
+        steps[entry].end = steps.size();  // its whole subtree is listed
+        continue;
+      }
+      stack.emplace_back(go, steps.size());
+      steps.push_back({nullptr, go, 0});
+      for (size_t i = 1; i < go->components_.size(); ++i) {
+        into.push_back(go->components_[i].get());
+        steps.push_back({go->components_[i].get(), go, 0});
+      }
       auto& ch = go->transform_->children_;
-      for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+      for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.emplace_back(&(*it)->gameObject(), kEnter);
     }
   };
   for (GameObject* r : persistentRoots_) visit(r);
@@ -126,15 +137,20 @@ void Engine::rebuildOrder(std::vector<Component*>& into) {
 
 const std::vector<Component*>& Engine::componentsInOrder() {
   if (orderDirty_) {
-    rebuildOrder(walking_ ? lookupOrder_ : order_);
+    if (walking_) rebuildOrder(lookupOrder_, lookupSteps_);
+    else rebuildOrder(order_, steps_);
     lookupAhead_ = walking_;
   }
   return lookupAhead_ ? lookupOrder_ : order_;
 }
 
 const std::vector<Component*>& Engine::phaseOrder() {
-  if (orderDirty_) rebuildOrder(order_);
-  else if (lookupAhead_) order_.swap(lookupOrder_);
+  if (orderDirty_) {
+    rebuildOrder(order_, steps_);
+  } else if (lookupAhead_) {
+    order_.swap(lookupOrder_);
+    steps_.swap(lookupSteps_);
+  }
   lookupAhead_ = false;
   return order_;
 }
@@ -153,26 +169,39 @@ class Walk {
 };
 }  // namespace
 
-void Engine::runStarts() {
-  // Components that appear during this phase wait for the next frame's.
-  const std::vector<Component*>& order = phaseOrder();
+template <class Visit>
+void Engine::walkActive(Visit visit) {
+  phaseOrder();
+  const std::vector<Step>& steps = steps_;
   Walk walk(walking_);
-  for (Component* c : order) {
-    if (c->started_ || !c->enabledNotified_ || c->destroyPending_) continue;
-    if (!c->enabled_ || !c->go_->activeInHierarchy_) continue;
-    c->started_ = true;
-    c->start();
+  for (size_t i = 0; i < steps.size();) {
+    const Step& s = steps[i];
+    if (!s.component) {
+      // An object switched off (or under one) has nothing to run below it.
+      i = s.object->activeInHierarchy_ ? i + 1 : s.end;
+      continue;
+    }
+    ++i;
+    visit(*s.component);
   }
 }
 
+void Engine::runStarts() {
+  // Components that appear during this phase wait for the next frame's.
+  walkActive([](Component& c) {
+    if (c.started_ || !c.enabledNotified_ || c.destroyPending_) return;
+    if (!c.enabled_ || !c.go_->activeInHierarchy_) return;
+    c.started_ = true;
+    c.start();
+  });
+}
+
 void Engine::runUpdates(bool late) {
-  const std::vector<Component*>& order = phaseOrder();
-  Walk walk(walking_);
-  for (Component* c : order) {
-    if (!c->started_ || !c->enabled_ || !c->go_->activeInHierarchy_ || c->destroyPending_) continue;
-    if (late) c->lateUpdate();
-    else c->update();
-  }
+  walkActive([late](Component& c) {
+    if (!c.started_ || !c.enabled_ || !c.go_->activeInHierarchy_ || c.destroyPending_) return;
+    if (late) c.lateUpdate();
+    else c.update();
+  });
 }
 
 bool Engine::callOperation(Component& c, std::string_view name, const OpArg& arg, bool publicOnly) {

@@ -207,8 +207,19 @@ class Engine {
   void runStarts();
   void runUpdates(bool late);
   void flushDestroyed();
+  // The same order as the phases walk it: before each object's components, an entry for the
+  // object itself holding where its subtree ends, so a walk steps over an inactive object's
+  // whole subtree at once (the inactive cities of the gameplay scene are most of its objects).
+  struct Step {
+    Component* component = nullptr;  // null: the entry of `object`
+    GameObject* object = nullptr;
+    size_t end = 0;                  // for an object's entry: the index past its subtree
+  };
   const std::vector<Component*>& phaseOrder();
-  void rebuildOrder(std::vector<Component*>& into);
+  void rebuildOrder(std::vector<Component*>& into, std::vector<Step>& steps);
+  /// The phase's walk: the components of active objects, in order.
+  template <class Visit>
+  void walkActive(Visit visit);
   template <class Match>
   GameObject* firstActive(Match match) const;
   void index(GameObject& go);
@@ -238,7 +249,9 @@ class Engine {
   // which the next phase takes over (a swap, no copy).
   std::vector<Component*> order_;
   std::vector<Component*> lookupOrder_;
-  std::vector<GameObject*> orderStack_;
+  std::vector<Step> steps_;
+  std::vector<Step> lookupSteps_;
+  std::vector<std::pair<GameObject*, size_t>> orderStack_;  // an object, and its entry's index once entered
   bool orderDirty_ = true;
   bool lookupAhead_ = false;  // lookupOrder_ is newer than order_
   bool walking_ = false;      // a phase is walking order_

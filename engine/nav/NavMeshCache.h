@@ -1,5 +1,5 @@
 #pragma once
-// Baked navigation meshes (content/navmesh/<scene>.bin, written by krv-navbake).
+// Baked navigation meshes (content/navmesh/<scene>.<stamp>.bin, written by krv-navbake).
 //
 // A file holds a stamp: the hash of the geometry and settings its mesh was built from
 // (NavMesh::stampFor). A file whose stamp differs from the scene's is stale and is never used.

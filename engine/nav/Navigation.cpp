@@ -5,6 +5,8 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -79,6 +81,12 @@ std::filesystem::path Navigation::cachePath(const std::string& scene) const {
   return engine_.contentDir() / "navmesh" / (scene + ".bin");
 }
 
+std::filesystem::path Navigation::cachePath(const std::string& scene, uint64_t stamp) const {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016" PRIx64, stamp);
+  return engine_.contentDir() / "navmesh" / (scene + "." + hex + ".bin");
+}
+
 void Navigation::setSettings(const NavSettings& settings) {
   settings_ = settings;
   setMesh(nullptr);
@@ -93,24 +101,34 @@ NavMesh& Navigation::mesh() {
 
 void Navigation::ensureMesh() {
   if (mesh_) return;
+  const auto began = std::chrono::steady_clock::now();
+  const auto took = [&] {
+    meshMilliseconds_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  };
   NavGeometry g = sceneGeometry();
   const uint64_t stamp = NavMesh::stampFor(g, settings_);
   if (kept_ && kept_->stamp() == stamp) {
     setMesh(std::move(kept_), keptSource_);
+    took();
     return;
   }
   kept_.reset();
   const std::string& scene = engine_.sceneName();
   if (!scene.empty()) {
-    auto path = cachePath(scene);
-    NavMeshCache::Result r = NavMeshCache::read(path, stamp);
-    if (r.mesh) {
-      setMesh(std::move(r.mesh), Source::Cache);
-      return;
+    // The bake of exactly this geometry first; the scene's one unstamped bake after it.
+    for (const std::filesystem::path& path : {cachePath(scene, stamp), cachePath(scene)}) {
+      NavMeshCache::Result r = NavMeshCache::read(path, stamp);
+      if (r.mesh) {
+        setMesh(std::move(r.mesh), Source::Cache);
+        took();
+        return;
+      }
+      if (r.status != NavMeshCache::Status::Missing) {
+        engine_.log().error(r.message + "; building the mesh from the scene instead (krv-navbake " + scene +
+                            " bakes a fresh one)");
+        break;
+      }
     }
-    if (r.status != NavMeshCache::Status::Missing)
-      engine_.log().error(r.message + "; building the mesh from the scene instead (krv-navbake " + scene +
-                          " bakes a fresh one)");
   }
   std::unique_ptr<NavMesh> built;
   try {
@@ -121,6 +139,7 @@ void Navigation::ensureMesh() {
     built = NavMesh::build(NavGeometry{}, settings_);
   }
   setMesh(std::move(built), Source::Built);
+  took();
 }
 
 void Navigation::rebuild() {
@@ -140,6 +159,7 @@ void Navigation::setMesh(std::unique_ptr<NavMesh> mesh, Source source) {
   crowd_ = nullptr;
   mesh_ = std::move(mesh);
   source_ = mesh_ ? source : Source::None;
+  meshMilliseconds_ = 0;
   if (mesh_) makeCrowd(std::max(settings_.maxAgents, 1));
 }
 

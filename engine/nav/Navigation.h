@@ -4,11 +4,14 @@
 // sound see where the agents went this frame.
 //
 // The mesh is made the first time something needs it after a scene load (an agent, or a call
-// to mesh()): from content/navmesh/<scene>.bin when that file's stamp matches the scene's
-// static geometry and settings, otherwise built from the geometry. A file that is stale or
-// broken is logged and never used. Static geometry added after the mesh was made is not in it
-// until rebuild(). The mesh of the scene that was unloaded is kept until the next one is made:
-// when the new scene's geometry and settings are the same (its stamp), that mesh is used again.
+// to mesh()): from a bake when one matches the scene's static geometry and settings as they are
+// now, otherwise built from the geometry. Bakes are found by that stamp,
+// content/navmesh/<scene>.<stamp>.bin, so a scene whose geometry depends on what is switched on
+// (the gameplay scene's one active city) keeps one bake per variant; content/navmesh/<scene>.bin
+// is read when no stamped bake is there. A file that is stale or broken is logged and never used.
+// Static geometry added after the mesh was made is not in it until rebuild(). The mesh of the
+// scene that was unloaded is kept until the next one is made: when the new scene's geometry and
+// settings are the same (its stamp), that mesh is used again.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +50,9 @@ class Navigation final : public System {
   /// The current scene's mesh, made now if there is none.
   NavMesh& mesh();
   Source meshSource() const { return source_; }
+  /// Wall-clock milliseconds the current mesh took to make when it was last made from the scene
+  /// (gathering the geometry, then reading the bake or building); 0 for a mesh handed in.
+  double meshMilliseconds() const { return meshMilliseconds_; }
   /// Makes the mesh again from the scene as it is now (the cache is consulted as usual).
   void rebuild();
   /// Uses this mesh instead of the scene's (tests, tools); agents are put on it afresh.
@@ -54,6 +60,8 @@ class Navigation final : public System {
 
   /// content/navmesh/<scene>.bin
   std::filesystem::path cachePath(const std::string& scene) const;
+  /// content/navmesh/<scene>.<stamp as 16 hex digits>.bin: the bake of one variant of the scene.
+  std::filesystem::path cachePath(const std::string& scene, uint64_t stamp) const;
   /// The scene's static geometry under the current settings, as the mesh would be made from.
   NavGeometry sceneGeometry();
 
@@ -85,6 +93,7 @@ class Navigation final : public System {
   std::unique_ptr<NavMesh> kept_;
   Source keptSource_ = Source::None;
   Source source_ = Source::None;
+  double meshMilliseconds_ = 0;
   dtCrowd* crowd_ = nullptr;
   int capacity_ = 0;
   std::vector<NavMeshAgent*> agents_;

@@ -32,10 +32,10 @@ void Effects::emit(const Particle& p) {
     particles_.push_back(p);
     return;
   }
-  // Full: the oldest gives way, so the newest shots always show.
-  auto oldest = std::max_element(particles_.begin(), particles_.end(),
-                                 [](const Particle& a, const Particle& b) { return a.age / a.life < b.age / b.life; });
-  *oldest = p;
+  // Full: the one emitted longest ago gives way, so the newest shots always show. The pool is a
+  // ring from `oldest_`, so this is one write however full it is.
+  particles_[oldest_] = p;
+  oldest_ = (oldest_ + 1) % kMaxParticles;
 }
 
 void Effects::spray(const Vec3& at, const Vec3& normal, int count, const Particle& kind, float speed, float spread) {
@@ -169,20 +169,19 @@ void Effects::run(Engine& engine, Phase) {
   const float perSecond = static_cast<float>(QualitySettings::current(engine).effectsPerSecond);
   budget_ = std::min(budget_ + perSecond * dt, std::max(perSecond * 0.25f, 1.f));
   shakeLeft_ = std::max(0.f, shakeLeft_ - dt);
-  for (size_t i = 0; i < particles_.size();) {
-    Particle& p = particles_[i];
+  // Oldest first again, and the dead dropped without reordering the living, so the ring's order
+  // (which particle gives way next) stays the order they were emitted in.
+  std::rotate(particles_.begin(), particles_.begin() + static_cast<std::ptrdiff_t>(oldest_), particles_.end());
+  oldest_ = 0;
+  for (Particle& p : particles_) {
     p.age += dt;
-    if (p.age >= p.life) {
-      p = particles_.back();
-      particles_.pop_back();
-      continue;
-    }
     p.velocity.y -= kGravity * p.gravity * dt;
     p.velocity *= std::max(0.f, 1.f - 2.f * dt * (p.blend == Blend::Cover ? 1.f : 0.2f));  // air drag
     p.position += p.velocity * dt;
     p.size += p.grow * dt;
-    ++i;
   }
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+                   particles_.end());
   for (size_t i = 0; i < tracers_.size();) {
     tracers_[i].age += dt;
     if (tracers_[i].age >= tracers_[i].life) {

@@ -83,6 +83,7 @@ class Effects : public System {
   std::vector<Particle> particles_;
   std::vector<Tracer> tracers_;
   std::vector<Mark> marks_;
+  size_t oldest_ = 0;    // the particle emitted longest ago, replaced next once the pool is full
   size_t nextMark_ = 0;  // the oldest mark, replaced next once the ring is full
   float shakeDegrees_ = 0.f, shakeLength_ = 0.f, shakeLeft_ = 0.f;
   double clock_ = 0.0;    // game seconds, for the shake's wobble

@@ -20,6 +20,8 @@
 
 namespace kit {
 class MiniMap;
+class MouseLook;
+class Vehicle;
 }
 
 namespace game {
@@ -56,11 +58,18 @@ class Autopilot {
     bool inSight = false;
   };
 
+  /// The one active T of the scene, kept between frames (a scene-wide search costs more than the
+  /// rest of a frame's looking); sought again at most twice a second while there is none.
+  template <class T>
+  T* find(engine::Ref<T>& kept, float& soughtAt);
   void release();
   void press(const char* button, bool held);
   bool panelUp(const char* path) const;
   void tapBackKey();
-  void drive();
+  void drive(float dt);
+  bool guidance(const engine::Vec3& feet, float reach, engine::Vec3& goal);
+  bool targetBlip(engine::Vec3& at) const;
+  void planDrive(const engine::Vec3& from, const engine::Vec3& goal, float dt);
   void onFoot(float dt);
   void lookAt(const engine::Vec3& point, float dt, float& yawError, float& pitchError);
   void lookAlong(const engine::Vec3& direction, float dt);
@@ -73,10 +82,25 @@ class Autopilot {
 
   engine::Engine& engine_;
   kit::MiniMap* map_ = nullptr;
+  engine::Ref<kit::Vehicle> car_;
+  engine::Ref<kit::MouseLook> look_;
+  float carSoughtAt_ = -1e9f, lookSoughtAt_ = -1e9f;
   std::vector<Seen> enemies_;
   std::vector<engine::RaycastHit> hits_;
   engine::NavPath path_;
+  std::vector<engine::Vec3> corners_;                 // the path's corners, those close together as one
+  std::vector<engine::Vec3> line_;                    // the car's driving line: the path, corners eased off the kerbs
+  engine::Vec3 lineGoal_{1e9f};
+  float lineAge_ = 1e9f;
+  std::vector<engine::Ref<engine::GameObject>> arrows_;  // every guidance arrow of the scene, lit or not
+  std::vector<const engine::GameObject*> passed_;     // arrows already reached
+  std::vector<const engine::GameObject*> seen_;       // arrows once in sight
+  std::vector<const engine::GameObject*> approached_; // arrows once stood behind (on the side they point from)
+  bool arrowsFound_ = false;
+  engine::Vec3 way_{0.f};                             // where the last arrow reached pointed
+  float speed_ = 0;                                   // m/s over ground, as the screen shows it moving
   engine::Vec3 pathGoal_{1e9f};
+  engine::Vec3 waypoint_{0.f};                        // the point of the path walked to now
   float pathAge_ = 1e9f;
 
   float clock_ = 0;            // real seconds since the pilot began
@@ -92,7 +116,7 @@ class Autopilot {
   engine::Vec3 lastFeet_{0.f};
   float stuckSince_ = -1, dodgeUntil_ = -1;
   float dodgeSide_ = 1;
-  float carStillSince_ = -1, reverseUntil_ = -1;
+  float carStillSince_ = -1, reverseUntil_ = -1, droveAt_ = -1;
   double played_ = 0;          // game seconds since the level's clock started
   double killedAtUsed_ = -1;   // game seconds used when the kill target was reached
 };

@@ -5,13 +5,15 @@
 // Runs frames with game::Autopilot at the controls until the win panel or the fail panel
 // shows (or the player dies), or SECONDS of real time have passed (default 600), then prints
 // one line: the outcome, the time used of the limit, kills, head-shots, stars, hit points left,
-// the slowest frame and the run's speed against real time, both in processor time.
+// the slowest frame and the run's speed against real time, both in processor time, and how the
+// navigation mesh was made (read from a bake or built at the load) and the milliseconds it took.
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/nav/Navigation.h"
 #include "game/autoplay/Autopilot.h"
 #include "host/sim/SimCommands.h"
 
@@ -48,8 +50,9 @@ void autoplayCommand(SimContext& ctx, const Args& a) {
   const double end = e.time().real + seconds - 1e-9;
   double busy = 0, slowest = 0, simulated = 0;
   while (e.time().real < end && pilot.outcome() == game::Autopilot::Outcome::Playing) {
-    pilot.step(static_cast<float>(ctx.dt));
+    // The pilot's looking counts with the frame: it is part of what a run of a level costs.
     const double t0 = cpuMilliseconds();
+    pilot.step(static_cast<float>(ctx.dt));
     ctx.stepFrame();
     const double ms = cpuMilliseconds() - t0;
     busy += ms;
@@ -64,12 +67,17 @@ void autoplayCommand(SimContext& ctx, const Args& a) {
   const game::Autopilot::Report r = pilot.report();
   const double percent = r.limit > 0 ? 100.0 * r.timeUsed / r.limit : 0.0;
   const double speed = busy > 0 ? simulated * 1000.0 / busy : 0.0;
-  char line[320];
+  // How the level's navigation mesh was made at its load: read from a bake or built, and how long.
+  const engine::Navigation& nav = e.service<engine::Navigation>();
+  const char* mesh = nav.meshSource() == engine::Navigation::Source::Cache   ? "baked"
+                     : nav.meshSource() == engine::Navigation::Source::Built ? "built"
+                                                                              : "none";
+  char line[360];
   std::snprintf(line, sizeof line,
                 "autoplay: mode %d level %d %s time %.1f of %.0f s (%.0f %%) kills %d/%d headshots %d stars %d hp %.0f "
-                "slowest %.1f ms speed %.0fx",
+                "slowest %.1f ms speed %.0fx mesh %s %.0f ms",
                 r.mode, r.level, outcomeName(r.outcome), r.timeUsed, r.limit, percent, r.kills, r.target, r.headShots,
-                r.stars, r.hitPoints, slowest, speed);
+                r.stars, r.hitPoints, slowest, speed, mesh, nav.meshMilliseconds());
   ctx.out << line << "\n";
 }
 

@@ -99,7 +99,10 @@ Node step(const Node& n, const std::string& part, std::string_view query) {
     else if (part == "tag") out.value = go->tag();
     else if (part == "layer") out.value = go->layer();
     else if (part == "childCount") out.value = go->childCount();
-    else {
+    else if (part == "position") {
+      const engine::Vec3 p = go->transform().position();
+      out.value = engine::Json::array({p.x, p.y, p.z});
+    } else {
       const engine::TypeInfo* t = typeNamed(part);
       if (!t) return fail("no component type or object property '" + part + "'");
       Component* c = go->getComponent(*t);

@@ -183,6 +183,19 @@ void GameWindow::handle(engine::Engine& engine, const SDL_Event& ev) {
   }
 }
 
+void GameWindow::showFrame(engine::Engine& engine, double dt) {
+  const Clock::time_point start = Clock::now();
+  pumpEvents(engine);
+  step(engine, dt);
+  const engine::Vec2 fb = framebufferSize();
+  if (fb.x >= 1 && fb.y >= 1) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer_->draw(engine, fb);
+    SDL_GL_SwapWindow(window_);
+  }
+  stats_.add(seconds(Clock::now() - start), dt);
+}
+
 void GameWindow::play(engine::Engine& engine) {
   const auto cap = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap));
   Clock::time_point previous = Clock::now(), deadline = previous;

@@ -43,6 +43,9 @@ class GameWindow {
 
   /// Runs one frame of the game at `dt` seconds without drawing (scripts run through this).
   void step(engine::Engine& engine, double dt);
+  /// One frame of the game at `dt` seconds as play() runs it, without its pacing: the window's
+  /// events, the frame, its picture drawn and shown (`--watch` runs a script's frames so).
+  void showFrame(engine::Engine& engine, double dt);
   /// Takes every waiting SDL event into `engine` (what a played frame does first), and
   /// follows the game's pointer capture. False once the window was asked to close.
   bool pumpEvents(engine::Engine& engine);

@@ -89,7 +89,10 @@ int windowMain(const std::vector<std::string>& args) {
     }
     host::sim::ScriptHost scriptHost;
     scriptHost.dt = kScriptStep;
-    scriptHost.stepFrame = [&] { window->step(engine, kScriptStep); };
+    scriptHost.stepFrame = [&] {
+      if (options.watch) window->showFrame(engine, kScriptStep);
+      else window->step(engine, kScriptStep);
+    };
     if (int status = host::sim::runScript(engine, in, options.script, scriptHost, std::cout, std::cerr)) return status;
   }
 

@@ -63,6 +63,8 @@ bool parseWindowArgs(const std::vector<std::string>& args, WindowOptions& o, std
       o.fullscreen = true;
     } else if (a == "--mute") {
       o.sound = false;
+    } else if (a == "--watch") {
+      o.watch = true;
     } else {
       error = "unknown argument " + a;
       return false;

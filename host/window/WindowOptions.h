@@ -16,6 +16,7 @@ struct WindowOptions {
   bool stats = false;         ///< print frame times when the window closes
   bool fullscreen = false;
   bool sound = true;          ///< --mute: no sound device is opened
+  bool watch = false;         ///< --watch: the script's frames are drawn in the window as they run
 };
 
 /// Parses the arguments after the program name; false with a message on a bad one.

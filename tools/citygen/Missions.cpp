@@ -583,8 +583,10 @@ std::string missionTable(const std::vector<Mission>& levels) {
 }
 
 nlohmann::json playTimes() {
-  // Fitted with tools/playtest: a steady player uses about 60 % of the limit.
-  return nlohmann::json::array({90, 100, 110, 120, 130, 140, 150, 165, 180, 200});
+  // Fitted with tools/playtest (the autopilot's steady pace): the slowest of the four modes' runs
+  // of a level index over 0.7, rounded up to 5 s and never shorter than the level before; the
+  // median run then uses about 56 % of its limit.
+  return nlohmann::json::array({25, 35, 35, 40, 50, 70, 70, 105, 105, 120});
 }
 
 void replaceArray(std::string& text, const std::string& key, const nlohmann::json& value) {

@@ -1,5 +1,5 @@
-// Baked meshes: used when they match the scene, detected and rebuilt when stale or damaged,
-// and never changed by the game.
+// Baked meshes: used when they match the scene (each variant of a scene its own, found by its
+// stamp), detected and rebuilt when stale or damaged, and never changed by the game.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -87,6 +87,41 @@ TEST_F(NavMeshCacheTest, WithoutABakeTheMeshIsBuiltQuietly) {
   floor();
   EXPECT_TRUE(crosses());
   EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Built);
+  EXPECT_FALSE(logContains("navigation cache"));
+}
+
+TEST_F(NavMeshCacheTest, EachVariantOfASceneFindsItsOwnStampedBake) {
+  // Two cities under one holder, one switched on at a time, as the gameplay scene's levels do.
+  floor();
+  engine::GameObject* holder = eng().createObject("Cities");
+  engine::GameObject* a = eng().createObject("A", &holder->transform());
+  engine::GameObject* b = eng().createObject("B", &holder->transform());
+  box("WallA", {0.f, 1.f, 0.f}, {1.f, 2.f, 30.f}, 0.f, a);
+  box("WallB", {0.f, 1.f, 5.f}, {30.f, 2.f, 1.f}, 0.f, b);
+  const auto only = [&](engine::GameObject* on) {
+    a->setActive(on == a);
+    b->setActive(on == b);
+    return engine::NavMesh::stampFor(nav().sceneGeometry(), nav().settings());
+  };
+  const uint64_t stampA = only(a), stampB = only(b);
+  ASSERT_NE(stampA, stampB);
+  for (engine::GameObject* on : {a, b}) {
+    const uint64_t stamp = only(on);
+    engine::NavMeshCache::write(nav().cachePath("Yard", stamp), *engine::NavMesh::build(nav().sceneGeometry(), nav().settings()));
+  }
+  EXPECT_FALSE(std::filesystem::exists(cache())) << "no unstamped bake";
+  for (engine::GameObject* on : {b, a}) {
+    const uint64_t stamp = only(on);
+    nav().rebuild();
+    EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Cache) << on->name();
+    EXPECT_EQ(nav().mesh().stamp(), stamp) << on->name();
+    EXPECT_EQ(crosses(), on == b) << on->name() << "'s wall is in its mesh";
+  }
+  // A variant no bake was made for (both off) is built, quietly: nothing stale was read.
+  only(nullptr);
+  nav().rebuild();
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Built);
+  EXPECT_TRUE(crosses());
   EXPECT_FALSE(logContains("navigation cache"));
 }
 

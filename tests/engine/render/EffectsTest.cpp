@@ -1,5 +1,5 @@
 // The short effects a weapon calls: what each impact leaves (sparks, dust, blood, a hole), that
-// they live in game time, the ring of holes, the camera shake, and no allocation once running.
+// they live in game time, the full particle pool giving up its oldest, the ring of holes, the camera shake, and no allocation once running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +78,25 @@ TEST_F(EffectsTest, HolesKeepTheNewestSixtyFour) {
   float lowest = 1e9f;
   for (const Effects::Mark& m : fx().marks()) lowest = std::min(lowest, m.position.x);
   EXPECT_EQ(lowest, 6.f);  // holes 0..5 were replaced
+}
+
+TEST_F(EffectsTest, AFullPoolKeepsTheNewestParticlesInTheOrderTheyCame) {
+  // Paused, nothing ages or dies, so every flash (three particles at its x) stays until the pool
+  // gives it up; frames between the bursts must not change which goes first.
+  eng().setTimeScale(0.0);
+  int flash = 0;
+  for (int burst : {200, 200, 50}) {
+    for (int i = 0; i < burst; ++i, ++flash) fx().muzzleFlash({static_cast<float>(flash), 1.5f, 0}, {0, 0, 1});
+    frames(1);
+  }
+  ASSERT_EQ(fx().particles().size(), Effects::kMaxParticles);
+  const int dropped = 3 * flash - static_cast<int>(Effects::kMaxParticles);  // the first ones emitted
+  for (int k = 0; k < flash; ++k) {
+    const int kept = std::clamp(3 * (k + 1) - dropped, 0, 3);
+    const auto n = std::count_if(fx().particles().begin(), fx().particles().end(),
+                                 [&](const Effects::Particle& p) { return p.position.x == static_cast<float>(k); });
+    ASSERT_EQ(n, kept) << "flash " << k;
+  }
 }
 
 TEST_F(EffectsTest, TheShakeDiesAwayAndAWeakerOneDoesNotCutAStrongOne) {

@@ -100,7 +100,7 @@ TEST_F(GamePlayScene, TheCompanionStartsOutOfTheFirstPersonView) {
 
 TEST_F(GamePlayScene, PauseResumeAndExitButtons) {
   load(4, 2);
-  ASSERT_EQ(text("/HUD/TimeText"), "1:50");
+  ASSERT_EQ(text("/HUD/TimeText"), "0:35");
   click("/HUD/PauseButton");
   EXPECT_TRUE(active("/HUD/PausePanel"));
   EXPECT_EQ(eng().time().timeScale, 0);
@@ -114,7 +114,7 @@ TEST_F(GamePlayScene, PauseResumeAndExitButtons) {
   EXPECT_EQ(eng().time().timeScale, 1);
   EXPECT_TRUE(Game_Time::shared(eng()).ispause);
   seconds(1.05);
-  EXPECT_EQ(text("/HUD/TimeText"), "1:49");
+  EXPECT_EQ(text("/HUD/TimeText"), "0:34");
   // The pause panel is closed: its buttons cannot be tapped.
   EXPECT_FALSE(at("/HUD/PausePanel/ExitButton")->getComponent<engine::ui::Button>()->click());
   EXPECT_FALSE(active("/HUD/ExitPanel"));

@@ -51,6 +51,7 @@ TEST(SimRunner, BadScriptLinesExitWithTwoAndNameTheLine) {
       {"expect @NoSuchType.x == 1\n", "no component type 'NoSuchType'"},
       {"prefs text \"open\n", "unterminated quote"},
       {"call /Nowhere Go\n", "no object at /Nowhere"},
+      {"expect frame == value(/Nowhere.active)\n", "no object at /Nowhere"},
       {"load NoSuchScene\n", "scene load failed"},
   };
   for (auto& c : cases) {

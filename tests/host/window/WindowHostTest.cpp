@@ -18,6 +18,10 @@ TEST(WindowOptions, ParsesWhatItKnowsAndNamesWhatItRefuses) {
   EXPECT_EQ(o.width, 1560);
   EXPECT_EQ(o.height, 720);
   EXPECT_EQ(o.frames, 60) << "a screenshot renders 60 frames unless told";
+  EXPECT_FALSE(o.watch) << "a script's frames are not drawn unless asked";
+  WindowOptions watched;
+  ASSERT_TRUE(host::window::parseWindowArgs({"--script", "s.krv", "--watch"}, watched, error)) << error;
+  EXPECT_TRUE(watched.watch);
 
   WindowOptions play;
   ASSERT_TRUE(host::window::parseWindowArgs({}, play, error));
