@@ -307,9 +307,9 @@ int main(int argc, char** argv) {
               growth(secondLoadHeap, lastLoadHeap), spawned, fallen,
               leftBehind ? "the engine held more after a reload than after the first" :
                            "every reload left the engine holding what the first did");
-  // The measure is taken from the first period's end. That period also holds the pages of the
-  // navigation mesh's one bake (its worker threads' arenas), which the second load hands back:
-  // from the second period's end it shows whether the later periods hold steady.
+  // The measure is taken from the first period's end, which is the highest of a run (what the
+  // run does once: the first fight's growth, a mesh build's worker arenas) and is handed back by
+  // the second load: from the second period's end it shows whether the later periods hold steady.
   if (total > 2 * period)
     std::printf("soak: resident %.2f MiB at the end of the second period: %+.2f %% to the end\n",
                 secondPeriodEnd.resident, growth(secondPeriodEnd.resident, last.resident));
