@@ -46,12 +46,9 @@ static void BM_FrameStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStep)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One frame of a scene like the gameplay one: four cities of N/4 pieces each (an object with a
-// ticking component, in groups of 100), three of them switched off, as the level set-up leaves
-// them. What a frame costs for the pieces that do not run.
-static void BM_FrameStepThreeOfFourOff(benchmark::State& state) {
-  engine::Engine e(quiet());
-  const int n = static_cast<int>(state.range(0));
+// A scene like the gameplay one: four cities of N/4 pieces each (an object with a ticking
+// component, in groups of 100), three of them switched off, as the level set-up leaves them.
+static void buildFourCities(engine::Engine& e, int n) {
   for (int city = 0; city < 4; ++city) {
     engine::GameObject* c = e.createObject("City" + std::to_string(city));
     engine::GameObject* group = nullptr;
@@ -61,10 +58,29 @@ static void BM_FrameStepThreeOfFourOff(benchmark::State& state) {
     }
     if (city > 0) c->setActive(false);
   }
+}
+
+// One frame of the four cities: what a frame costs for the pieces that do not run.
+static void BM_FrameStepThreeOfFourOff(benchmark::State& state) {
+  engine::Engine e(quiet());
+  buildFourCities(e, static_cast<int>(state.range(0)));
   e.step(1.0 / 60);
   for (auto _ : state) e.step(1.0 / 60);
 }
 BENCHMARK(BM_FrameStepThreeOfFourOff)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+// One frame of the four cities after something was made (a shot, an effect, a spawned NPC):
+// the frame's walk is built again first.
+static void BM_FrameStepAfterSpawnThreeOfFourOff(benchmark::State& state) {
+  engine::Engine e(quiet());
+  buildFourCities(e, static_cast<int>(state.range(0)));
+  e.step(1.0 / 60);
+  for (auto _ : state) {
+    e.destroy(e.createObject("Shot"));
+    e.step(1.0 / 60);
+  }
+}
+BENCHMARK(BM_FrameStepAfterSpawnThreeOfFourOff)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 // N routines each resumed once per frame.
 static void BM_RoutineResume(benchmark::State& state) {

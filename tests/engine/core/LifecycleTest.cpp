@@ -273,3 +273,52 @@ TEST_F(Lifecycle, FindWithTagGivesTheFirstActiveTaggedObjectInSceneOrder) {
   EXPECT_EQ(eng().findWithTag("Player"), copy);
   EXPECT_EQ(eng().findWithTag("Untagged"), a);
 }
+
+TEST_F(Lifecycle, ObjectSwitchedOnDuringAPhaseRunsInItAsItWasWhenThePhaseBegan) {
+  // X (with a child XC) was off when the frame's walk was last built. A switches it on during
+  // the phase after giving XC another component, Y: X and XC run in this phase, in their place
+  // before C; Y, made during the phase, waits for the next frame like any new component.
+  struct Case {
+    Hook hook;
+    const char* name;
+    Strings nextFrame;
+  } cases[] = {
+      {Hook::Start, "start", {"Y.start"}},
+      {Hook::Update, "update", {"A.update", "X.update", "XC.update", "Y.update", "C.update"}},
+      {Hook::LateUpdate, "lateUpdate", {"A.lateUpdate", "X.lateUpdate", "XC.lateUpdate", "Y.lateUpdate", "C.lateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine& e = eng();
+    const std::string n = c.name;
+    auto* ao = e.createObject("a" + n);
+    auto* x = e.createObject("x" + n);
+    auto* xc = e.createObject("xc", &x->transform());
+    auto* co = e.createObject("c" + n);
+    Actor* a = addActor(ao, "A", c.hook);
+    addActor(x, "X", c.hook);
+    addActor(xc, "XC", c.hook);
+    addActor(co, "C", c.hook);
+    // Starts run once, so for Start nothing has run yet; for the updates all ran, then X went off.
+    const bool start = c.hook == Hook::Start;
+    for (auto* go : {ao, x, co}) go->setActive(!start);
+    frames(1);
+    x->setActive(false);
+    e.createObject("d" + n);  // a change, so the walk is built again while X is off
+    frames(1);
+    ao->setActive(true);
+    co->setActive(true);
+    a->act = [&](Actor&) {
+      addActor(xc, "Y", c.hook);
+      x->setActive(true);
+    };
+    trace().clear();
+    frames(1);
+    EXPECT_EQ(trace(), (Strings{"A." + n, "X." + n, "XC." + n, "C." + n}));
+    trace().clear();
+    frames(1);
+    EXPECT_EQ(trace(), c.nextFrame);
+    for (const char* root : {"a", "x", "c", "d"}) e.destroy(e.findPath("/" + std::string(root) + n));
+    frames(1);
+  }
+}
