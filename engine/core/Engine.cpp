@@ -141,7 +141,10 @@ void Engine::rebuildSteps() {
       }
       stack.emplace_back(go, steps_.size());
       steps_.push_back({nullptr, go, 0});
-      for (size_t i = 1; i < go->components_.size(); ++i) steps_.push_back({go->components_[i].get(), go, 0});
+      for (size_t i = 1; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (c->runsInFrame_) steps_.push_back({c, go, 0});
+      }
       auto& ch = go->transform_->children_;
       for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.emplace_back(&(*it)->gameObject(), kEnter);
     }
@@ -163,7 +166,7 @@ void Engine::walkSubtree(GameObject& go, uint64_t began, Visit& visit) {
   if (!go.activeInHierarchy_) return;
   for (size_t i = 1; i < go.components_.size(); ++i) {
     Component* c = go.components_[i].get();
-    if (c->born_ < began) visit(*c);
+    if (c->born_ < began && c->runsInFrame_) visit(*c);
   }
   std::vector<Transform*> kids = go.transform_->children_;
   for (Transform* k : kids) {
@@ -347,8 +350,13 @@ void Engine::objectDeactivated(GameObject& go) {
     if (k->gameObject().activeInHierarchy_) objectDeactivated(k->gameObject());
 }
 
-void Engine::componentAdded(Component& c) {
+void Engine::stamp(Component& c) {
   c.born_ = births_++;
+  c.runsInFrame_ = c.type().runsInFrame;
+}
+
+void Engine::componentAdded(Component& c) {
+  stamp(c);
   orderChanged();
   GameObject& go = *c.go_;
   if (!go.live_ || !go.activeInHierarchy_) return;
@@ -578,6 +586,7 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::uno
     dc->enabled_ = sc->enabled_;
     map.emplace(const_cast<Component*>(sc), dc.get());
     Component* added = dc.get();
+    stamp(*added);
     dst->components_.push_back(std::move(dc));
     added->attached();
   }

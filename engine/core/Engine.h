@@ -217,6 +217,7 @@ class Engine {
     size_t end = 0;                  // for an object's entry: the index past its subtree; 0 unlisted
   };
   void orderChanged() { orderDirty_ = stepsDirty_ = true; }
+  void stamp(Component& c);
   void rebuildOrder();
   void rebuildSteps();
   template <class Visit>

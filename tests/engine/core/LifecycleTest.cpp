@@ -43,10 +43,42 @@ Actor* addActor(engine::GameObject* go, std::string label, Hook hook, std::funct
   return a;
 }
 
+// Hooks only outside the frame's phases, like a mesh or a collider.
+class Quiet : public engine::Component {
+  KRV_COMPONENT(Quiet)
+
+ protected:
+  void awake() override { trace().push_back("Quiet.awake"); }
+};
+
+// Runs its hooks through its base: Actor's protected ones, Sealed's private one.
+class KeptActor : public Actor {
+  KRV_COMPONENT(KeptActor)
+};
+
+class Sealed : public engine::Component {
+  KRV_COMPONENT(Sealed)
+
+ private:
+  void update() override { trace().push_back("Sealed.update"); }
+};
+
+class SealedChild : public Sealed {
+  KRV_COMPONENT(SealedChild)
+};
+
 }  // namespace
 
 KRV_REGISTER(Actor, engine::Component)
 void Actor::reflect(engine::TypeBuilder<Actor>&) {}
+KRV_REGISTER(Quiet, engine::Component)
+void Quiet::reflect(engine::TypeBuilder<Quiet>&) {}
+KRV_REGISTER(KeptActor, Actor)
+void KeptActor::reflect(engine::TypeBuilder<KeptActor>&) {}
+KRV_REGISTER(Sealed, engine::Component)
+void Sealed::reflect(engine::TypeBuilder<Sealed>&) {}
+KRV_REGISTER(SealedChild, Sealed)
+void SealedChild::reflect(engine::TypeBuilder<SealedChild>&) {}
 
 class Lifecycle : public krv::test::EngineFixture {
  protected:
@@ -321,4 +353,26 @@ TEST_F(Lifecycle, ObjectSwitchedOnDuringAPhaseRunsInItAsItWasWhenThePhaseBegan) 
     for (const char* root : {"a", "x", "c", "d"}) e.destroy(e.findPath("/" + std::string(root) + n));
     frames(1);
   }
+}
+
+TEST_F(Lifecycle, OnlyTypesWithoutStartOrUpdatesAreLeftOutOfThePhases) {
+  // The phases step over a type with no start, update or lateUpdate of its own or inherited;
+  // one that inherits them, even from a base that keeps them private, still runs them.
+  struct Case {
+    const engine::TypeInfo& type;
+    bool runs;
+  } cases[] = {
+      {Quiet::staticType(), false}, {Actor::staticType(), true}, {KeptActor::staticType(), true},
+      {Sealed::staticType(), true}, {SealedChild::staticType(), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.type.runsInFrame, c.runs) << c.type.name;
+
+  auto* go = eng().createObject("go");
+  go->addComponent<Quiet>();
+  auto* kept = go->addComponent<KeptActor>();
+  kept->label = "K";
+  kept->hook = Hook::Update;
+  go->addComponent<SealedChild>();
+  frames(1);
+  EXPECT_EQ(trace(), (Strings{"Quiet.awake", "K.update", "Sealed.update"}));
 }
