@@ -29,8 +29,18 @@ engine::EngineConfig quiet() {
   return c;
 }
 
+// A piece that only sets itself up, as a mesh or a collider does.
+class Still : public engine::Component {
+  KRV_COMPONENT(Still)
+
+ protected:
+  void awake() override {}
+};
+
 }  // namespace
 
+KRV_REGISTER(Still, engine::Component)
+void Still::reflect(engine::TypeBuilder<Still>&) {}
 KRV_REGISTER(Ticker, engine::Component)
 void Ticker::reflect(engine::TypeBuilder<Ticker>& t) { t.field("ticks", &Ticker::ticks).op("Ping", &Ticker::Ping); }
 
@@ -81,6 +91,23 @@ static void BM_FrameStepAfterSpawnThreeOfFourOff(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameStepAfterSpawnThreeOfFourOff)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+// One frame of a switched-on city of N pieces with a mesh and a collider each and no start or
+// updates: what the frame's phases cost for pieces that have nothing to run.
+static void BM_FrameStepStillPieces(benchmark::State& state) {
+  engine::Engine e(quiet());
+  const int n = static_cast<int>(state.range(0));
+  engine::GameObject* group = nullptr;
+  for (int i = 0; i < n; ++i) {
+    if (i % 100 == 0) group = e.createObject("Group");
+    auto* piece = e.createObject("Piece", &group->transform());
+    piece->addComponent<Still>();
+    piece->addComponent<Still>();
+  }
+  e.step(1.0 / 60);
+  for (auto _ : state) e.step(1.0 / 60);
+}
+BENCHMARK(BM_FrameStepStillPieces)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // N routines each resumed once per frame.
 static void BM_RoutineResume(benchmark::State& state) {
