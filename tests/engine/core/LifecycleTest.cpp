@@ -43,6 +43,13 @@ Actor* addActor(engine::GameObject* go, std::string label, Hook hook, std::funct
   return a;
 }
 
+// One hook of the frame, and what the frame after the tested one traces.
+struct HookCase {
+  Hook hook;
+  const char* name;
+  Strings nextFrame;
+};
+
 // Hooks only outside the frame's phases, like a mesh or a collider.
 class Quiet : public engine::Component {
   KRV_COMPONENT(Quiet)
@@ -254,16 +261,12 @@ TEST_F(Lifecycle, SameSeedGivesTheSameRandomSequence) {
 TEST_F(Lifecycle, APhaseRunsEveryComponentOnceWhileLookupsSeeTheNewHierarchy) {
   // A puts a child under its own object, then B looks a type up (a spawner, then an NPC
   // finding its target): the phase still runs A, B, C once each; the child joins next frame.
-  struct Case {
-    Hook hook;
-    const char* name;
-    Strings nextFrame;
-  } cases[] = {
+  const HookCase cases[] = {
       {Hook::Start, "start", {"D.start"}},
       {Hook::Update, "update", {"A.update", "D.update", "B.update", "C.update"}},
       {Hook::LateUpdate, "lateUpdate", {"A.lateUpdate", "D.lateUpdate", "B.lateUpdate", "C.lateUpdate"}},
   };
-  for (const Case& c : cases) {
+  for (const HookCase& c : cases) {
     SCOPED_TRACE(c.name);
     engine::Engine& e = eng();
     const std::string n = c.name;
@@ -310,16 +313,12 @@ TEST_F(Lifecycle, ObjectSwitchedOnDuringAPhaseRunsInItAsItWasWhenThePhaseBegan) 
   // X (with a child XC) was off when the frame's walk was last built. A switches it on during
   // the phase after giving XC another component, Y: X and XC run in this phase, in their place
   // before C; Y, made during the phase, waits for the next frame like any new component.
-  struct Case {
-    Hook hook;
-    const char* name;
-    Strings nextFrame;
-  } cases[] = {
+  const HookCase cases[] = {
       {Hook::Start, "start", {"Y.start"}},
       {Hook::Update, "update", {"A.update", "X.update", "XC.update", "Y.update", "C.update"}},
       {Hook::LateUpdate, "lateUpdate", {"A.lateUpdate", "X.lateUpdate", "XC.lateUpdate", "Y.lateUpdate", "C.lateUpdate"}},
   };
-  for (const Case& c : cases) {
+  for (const HookCase& c : cases) {
     SCOPED_TRACE(c.name);
     engine::Engine& e = eng();
     const std::string n = c.name;
