@@ -1,5 +1,6 @@
 #include "engine/assets/Texture.h"
 
+#include <algorithm>
 #include <limits>
 #include <stb_image.h>
 
@@ -33,16 +34,21 @@ const char kPngSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 bool isPng(const std::string& data) { return data.size() >= 8 && data.compare(0, 8, kPngSignature, 8) == 0; }
 
 // A PNG data chunk may be empty; stb_image copies it from a buffer it has not yet made, which
-// is undefined behaviour. Such a chunk holds nothing, so it is taken out before decoding.
+// is undefined behaviour. Such a chunk holds nothing, so it is taken out before decoding, also
+// when the file ends before its checksum (stb_image reads the chunk's data before that).
 void dropEmptyPngDataChunks(std::string& png) {
   if (!isPng(png)) return;
   size_t at = 8;
-  while (png.size() - at >= 12) {
+  while (png.size() - at >= 8) {
     const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(png[at + i])); };
     const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-    if (length > png.size() - at - 12) return;  // cut short: the decoder says so
-    if (length == 0 && png.compare(at + 4, 4, "IDAT") == 0) png.erase(at, 12);
-    else at += 12 + length;
+    const size_t left = png.size() - at;
+    if (length == 0 && png.compare(at + 4, 4, "IDAT") == 0) {
+      png.erase(at, std::min<size_t>(12, left));
+      continue;
+    }
+    if (left < 12 || length > left - 12) return;  // cut short: the decoder says so
+    at += 12 + length;
   }
 }
 

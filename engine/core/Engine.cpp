@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -664,6 +667,12 @@ void Engine::doLoad(const SceneRequest& req) {
     for (GameObject* r : roots) destroyNow(*r);
     throw;
   }
+#if defined(__GLIBC__)
+  // The old scene went in small blocks scattered among ones that live on, so glibc keeps their
+  // pages and a session's resident size would creep up load after load: a load, a pause anyway,
+  // hands the free pages back.
+  malloc_trim(0);
+#endif
 }
 
 Engine::Census Engine::census() const {

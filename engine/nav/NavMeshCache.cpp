@@ -142,12 +142,15 @@ std::string checkTile(const unsigned char* data, size_t size) {
       return "a tile whose height detail lies outside it";
     // Detour's nearest point walks the detail triangles' edges and trusts it finds one.
     if (d.triCount == 0) return "a tile whose polygon has no height detail";
+    bool outline = false;  // it walks only the edges flagged as on the polygon's outline
     for (unsigned t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = tris + (d.triBase + t) * 4;
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= poly.vertCount + d.vertCount) return "a tile whose height detail names a missing vertex";
       if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) return "a tile whose height detail has a flat triangle";
+      for (int e = 0; e < 3; ++e) outline |= (dtGetDetailTriEdgeFlags(tri[3], e) & DT_DETAIL_EDGE_BOUNDARY) != 0;
     }
+    if (!outline) return "a tile whose height detail has no edge on its polygon's outline";
   }
   for (size_t i = 0; i < nodes.size(); ++i) {
     int n = nodes[i].i;

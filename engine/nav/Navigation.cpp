@@ -70,7 +70,10 @@ void Navigation::sceneUnloading(Engine&) {
   }
   dtFreeCrowd(crowd_);
   crowd_ = nullptr;
-  mesh_.reset();
+  if (mesh_) {
+    kept_ = std::move(mesh_);
+    keptSource_ = source_;
+  }
   source_ = Source::None;
 }
 
@@ -103,9 +106,15 @@ void Navigation::ensureMesh() {
     meshMilliseconds_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   };
   NavGeometry g = sceneGeometry();
+  const uint64_t stamp = NavMesh::stampFor(g, settings_);
+  if (kept_ && kept_->stamp() == stamp) {
+    setMesh(std::move(kept_), keptSource_);
+    took();
+    return;
+  }
+  kept_.reset();
   const std::string& scene = engine_.sceneName();
   if (!scene.empty()) {
-    const uint64_t stamp = NavMesh::stampFor(g, settings_);
     // The bake of exactly this geometry first; the scene's one unstamped bake after it.
     for (const std::filesystem::path& path : {cachePath(scene, stamp), cachePath(scene)}) {
       NavMeshCache::Result r = NavMeshCache::read(path, stamp);
@@ -134,6 +143,7 @@ void Navigation::ensureMesh() {
 }
 
 void Navigation::rebuild() {
+  kept_.reset();
   setMesh(nullptr);
   ensureMesh();
 }

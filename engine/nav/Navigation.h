@@ -9,7 +9,9 @@
 // content/navmesh/<scene>.<stamp>.bin, so a scene whose geometry depends on what is switched on
 // (the gameplay scene's one active city) keeps one bake per variant; content/navmesh/<scene>.bin
 // is read when no stamped bake is there. A file that is stale or broken is logged and never used.
-// Static geometry added after the mesh was made is not in it until rebuild().
+// Static geometry added after the mesh was made is not in it until rebuild(). The mesh of the
+// scene that was unloaded is kept until the next one is made: when the new scene's geometry and
+// settings are the same (its stamp), that mesh is used again.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -85,6 +87,11 @@ class Navigation final : public System {
   Engine& engine_;
   NavSettings settings_;
   std::unique_ptr<NavMesh> mesh_;
+  // The unloaded scene's mesh, taken back by the next load when its stamp matches (a restart
+  // loads the same level): baking it again would cost the load its time, and each bake's
+  // worker threads leave pages behind in allocator arenas of their own.
+  std::unique_ptr<NavMesh> kept_;
+  Source keptSource_ = Source::None;
   Source source_ = Source::None;
   double meshMilliseconds_ = 0;
   dtCrowd* crowd_ = nullptr;

@@ -1,15 +1,21 @@
-// krv-fuzz-seeds CORPUS_DIR: writes the two seeds the real content has no small example of:
+// krv-fuzz-seeds CORPUS_DIR: writes the seeds the real content has no small example of:
 //   navmesh/yard.bin  a baked navigation mesh of a floor with a box on it, without its checksum;
 //   font/tiny.ttf     a TrueType font of a few glyphs (an outline, a composite, empty ones);
-//   store/progress.db a progress store holding a player's usual keys, one of them a text.
+//   store/progress.db a progress store holding a player's usual keys, one of them a text;
+//   model/officer.glb the police officer as krv-modelgen makes him (skeleton, outfit textures,
+//                     clips) cut down to a few triangles and keys, so the fuzzer's runs are short.
 // The other seeds are copies of real content. Rerun after a change of the cache format.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/Model.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
@@ -17,6 +23,8 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/store/Store.h"
+#include "tools/modelgen/Characters.h"
+#include "tools/modelgen/GlbWriter.h"
 
 namespace {
 
@@ -48,6 +56,51 @@ void writeStore(const fs::path& file) {
   store->setInts({{"ConsentAd", 1}, {"mode", 2}, {"currentlevel1", 3}, {"CLevel2", 3}, {"star13", 2},
                   {"Gun1", 1}, {"Gun3", 1}, {"Mode1Button", 1}, {"Coins", 1240}});
   store->setText("GameId", "krv");
+}
+
+// The officer with every joint and material but only the first triangles of each part (their
+// vertices renumbered), two clips of four channels of three keys; his textures named from fuzz/,
+// where the fuzzer puts the model.
+void writeOfficer(const fs::path& file) {
+  const std::vector<modelgen::NamedModel> people = modelgen::characterModels();
+  const auto officer = std::find_if(people.begin(), people.end(),
+                                    [](const modelgen::NamedModel& m) { return m.file == "characters/police.glb"; });
+  if (officer == people.end()) throw std::runtime_error("krv-modelgen makes no characters/police.glb");
+  modelgen::GenModel m = officer->model;
+  for (auto& mesh : m.meshes)
+    for (modelgen::GenPrimitive& p : mesh) {
+      std::vector<modelgen::GenVertex> kept;
+      std::vector<uint32_t> indices, renumbered(p.vertices.size(), UINT32_MAX);
+      for (size_t i = 0; i < std::min<size_t>(p.indices.size(), 3 * 4); ++i) {
+        uint32_t& to = renumbered[p.indices[i]];
+        if (to == UINT32_MAX) {
+          to = static_cast<uint32_t>(kept.size());
+          kept.push_back(p.vertices[p.indices[i]]);
+        }
+        indices.push_back(to);
+      }
+      p.vertices = std::move(kept);
+      p.indices = std::move(indices);
+    }
+  for (modelgen::GenMaterial& mat : m.materials)
+    if (mat.texture.rfind("../../", 0) == 0) mat.texture = mat.texture.substr(3);
+  if (m.clips.size() > 2) m.clips.resize(2);
+  for (modelgen::GenClip& clip : m.clips) {
+    if (clip.channels.size() > 4) clip.channels.resize(4);
+    for (modelgen::GenChannel& ch : clip.channels)
+      if (ch.keys.size() > 3) ch.keys.resize(3);
+  }
+  // A seed the reader refused would only ever try the refusal: it must load as the fuzzer loads it.
+  const std::vector<uint8_t> bytes = modelgen::GlbWriter::encode(m);
+  engine::EngineConfig cfg;
+  cfg.echoLog = false;
+  engine::Engine e(std::move(cfg));
+  const auto read = engine::Model::parse(e.service<engine::Assets>(), "fuzz/officer.glb",
+                                         std::string(bytes.begin(), bytes.end()));
+  if (read->skin.joints.empty() || read->clips.size() != m.clips.size())
+    throw std::runtime_error("the cut-down officer lost his skeleton or clips");
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // ---- a TrueType font by hand: big-endian tables behind a table directory ----
@@ -173,12 +226,19 @@ int main(int argc, char** argv) {
   fs::create_directories(corpus / "navmesh");
   fs::create_directories(corpus / "font");
   fs::create_directories(corpus / "store");
+  fs::create_directories(corpus / "model");
+  try {
+    writeOfficer(corpus / "model" / "officer.glb");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "krv-fuzz-seeds: model/officer.glb: %s\n", e.what());
+    return 1;
+  }
   writeStore(corpus / "store" / "progress.db");
   bakeYard(corpus / "navmesh" / "yard.bin");
   const std::vector<uint8_t> font = tinyFont();
   std::ofstream(corpus / "font" / "tiny.ttf", std::ios::binary)
       .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
-  std::printf("krv-fuzz-seeds: wrote navmesh/yard.bin, font/tiny.ttf and store/progress.db under %s\n",
+  std::printf("krv-fuzz-seeds: wrote navmesh/yard.bin, font/tiny.ttf, store/progress.db and model/officer.glb under %s\n",
               corpus.c_str());
   return 0;
 }

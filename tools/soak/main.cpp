@@ -16,10 +16,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,16 +49,45 @@ struct Options {
 
 struct Memory {
   double resident = 0, heap = 0;  // MiB
+  // Where the resident pages lie: the main heap segment, other anonymous mappings (the
+  // allocator's thread arenas and large blocks, thread stacks), mapped files (code, data).
+  double heapSegment = 0, anonymous = 0, files = 0;
+  // The allocator's view: bytes its arenas hold from the system, and of those, free.
+  double arenas = 0, arenasFree = 0;
 };
 
 Memory memory() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  const struct mallinfo2 m = mallinfo2();
   constexpr double kMiB = 1024.0 * 1024.0;
-  return {static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB,
-          static_cast<double>(m.uordblks + m.hblkhd) / kMiB};
+  Memory out;
+  {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    out.resident = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB;
+  }
+  {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, kind;
+    while (std::getline(smaps, line)) {
+      if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+        // "start-end perms offset dev inode [path]": the path, if any, after the inode.
+        std::istringstream fields(line);
+        std::string range, perms, offset, dev, inode, path;
+        fields >> range >> perms >> offset >> dev >> inode >> path;
+        kind = path;
+      } else if (line.rfind("Rss:", 0) == 0) {
+        const double mib = std::strtod(line.c_str() + 4, nullptr) / 1024.0;
+        if (kind == "[heap]") out.heapSegment += mib;
+        else if (kind.empty() || kind[0] == '[') out.anonymous += mib;
+        else out.files += mib;
+      }
+    }
+  }
+  const struct mallinfo2 m = mallinfo2();
+  out.heap = static_cast<double>(m.uordblks + m.hblkhd) / kMiB;
+  out.arenas = static_cast<double>(m.arena) / kMiB;
+  out.arenasFree = static_cast<double>(m.fordblks) / kMiB;
+  return out;
 }
 
 double growth(double from, double to) { return from > 0 ? 100.0 * (to - from) / from : 0; }
@@ -69,6 +101,9 @@ void print(const char* what, double minute, const Memory& m, const engine::Engin
   std::printf("soak: %-8s minute %5.1f: resident %.2f MiB, heap in use %.2f MiB, objects %zu, components %zu, "
               "routines %zu, scheduled calls %zu\n",
               what, minute, m.resident, m.heap, c.objects, c.components, c.routines, c.scheduledCalls);
+  std::printf("soak: %-8s minute %5.1f: resident in the heap segment %.2f MiB, other anonymous %.2f MiB, files %.2f "
+              "MiB; arenas %.2f MiB of which free %.2f MiB\n",
+              "memory", minute, m.heapSegment, m.anonymous, m.files, m.arenas, m.arenasFree);
   std::fflush(stdout);
 }
 
@@ -200,7 +235,7 @@ int main(int argc, char** argv) {
   const long total = framesPerMinute * o.minutes;
   bool haveFirst = false, leftBehind = false;
   engine::Engine::Census firstReload;
-  Memory firstLoad, firstPeriodEnd, last;
+  Memory firstLoad, firstPeriodEnd, secondPeriodEnd, last;
   double secondLoadHeap = 0, lastLoadHeap = 0;  // right after a load that followed a fight
   Fight fight(e);
   long spawned = 0, fallen = 0;  // over the whole run
@@ -212,6 +247,7 @@ int main(int argc, char** argv) {
       // The end of a period, before the scene goes: what a period of fighting leaves in memory.
       const Memory m = memory();
       if (frame == period) firstPeriodEnd = m;
+      if (frame == 2 * period) secondPeriodEnd = m;
       last = m;
       spawned += fight.spawned();
       fallen += kills();
@@ -257,8 +293,9 @@ int main(int argc, char** argv) {
       }
     } else if (frame % framesPerMinute == 0 && frame > 0) {
       print("minute", minute, memory(), e.census());
-      std::printf("soak: %-8s minute %5.1f: NPCs alive %d of %d, %d spawned and %ld fallen since the load\n", "fight",
-                  minute, fight.alive(), o.npcs, fight.spawned(), kills());
+      std::printf("soak: %-8s minute %5.1f: NPCs alive %d of %d, %d spawned and %ld fallen since the load; %zu log lines "
+                  "written\n",
+                  "fight", minute, fight.alive(), o.npcs, fight.spawned(), kills(), e.log().count());
     }
   }
   // Against the end of the first period when there is a later one: the first load holds no fight yet.
@@ -270,5 +307,11 @@ int main(int argc, char** argv) {
               growth(secondLoadHeap, lastLoadHeap), spawned, fallen,
               leftBehind ? "the engine held more after a reload than after the first" :
                            "every reload left the engine holding what the first did");
+  // The measure is taken from the first period's end, which is the highest of a run (what the
+  // run does once: the first fight's growth, a mesh build's worker arenas) and is handed back by
+  // the second load: from the second period's end it shows whether the later periods hold steady.
+  if (total > 2 * period)
+    std::printf("soak: resident %.2f MiB at the end of the second period: %+.2f %% to the end\n",
+                secondPeriodEnd.resident, growth(secondPeriodEnd.resident, last.resident));
   return residentGrowth > o.maxGrowth || leftBehind ? 1 : 0;
 }

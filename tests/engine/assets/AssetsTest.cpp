@@ -138,6 +138,8 @@ TEST_F(AssetsTest, DamagedFilesFoundByFuzzingFailNamingThePath) {
        "not a readable image"},
       {"png_jpeg_huffman_counts_past_256.png", [](Assets& a, const std::string& p) { a.load<engine::Texture>(p); },
        "not a PNG file"},
+      {"png_empty_data_chunk_cut_short.png", [](Assets& a, const std::string& p) { a.load<engine::Texture>(p); },
+       "not a readable image"},
   };
   for (const Case& c : cases) {
     const std::string path = std::string("damaged/") + c.file;

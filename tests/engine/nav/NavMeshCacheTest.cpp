@@ -60,15 +60,19 @@ class NavMeshCacheTest : public NavFixture {
     return false;
   }
   bool crosses() { return !nav().mesh().raycast({-10.f, 0.f, 0.f}, {10.f, 0.f, 0.f}).hit; }
+  /// A floor with a crate on it, baked, and the mesh made again: from the bake.
+  void crateFromItsBake() {
+    floor();
+    box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, 30.f);
+    bake();
+    nav().rebuild();
+  }
 
   std::filesystem::path dir_;
 };
 
 TEST_F(NavMeshCacheTest, AMatchingBakeIsReadInsteadOfBuilding) {
-  floor();
-  box("Crate", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, 30.f);
-  bake();
-  nav().rebuild();
+  crateFromItsBake();
   ASSERT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
   auto built = engine::NavMesh::build(nav().sceneGeometry(), nav().settings());
   engine::NavPath a = nav().mesh().findPath({-10.f, 0.f, 0.f}, {10.f, 0.f, 1.f});
@@ -141,6 +145,29 @@ TEST_P(Stale, ABakeOfOtherGeometryOrSettingsIsDetectedAndRebuiltAndLeftAsItWas) 
   EXPECT_EQ(nav().mesh().stamp(), engine::NavMesh::stampFor(nav().sceneGeometry(), nav().settings()));
   EXPECT_TRUE(logContains("made from other geometry or settings"));
   EXPECT_EQ(readAll(cache()), baked);
+}
+
+// After an unload (a restart of the level) the mesh is neither read nor baked again when the scene
+// is the same: here the file it was read from is gone, and the mesh still reports it as its source.
+TEST_F(NavMeshCacheTest, ARestartTakesTheUnloadedScenesMeshBack) {
+  crateFromItsBake();
+  ASSERT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
+  std::filesystem::remove(cache());
+  nav().sceneUnloading(eng());
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::None);
+  EXPECT_FALSE(crosses());
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Cache);
+  EXPECT_EQ(nav().mesh().stamp(), engine::NavMesh::stampFor(nav().sceneGeometry(), nav().settings()));
+}
+
+TEST_P(Stale, AfterAnUnloadOtherGeometryOrSettingsGetAMeshOfTheirOwn) {
+  floor();
+  ASSERT_TRUE(crosses());
+  nav().sceneUnloading(eng());
+  GetParam().change(*this);
+  EXPECT_TRUE(GetParam().seen(*this));
+  EXPECT_EQ(nav().meshSource(), engine::Navigation::Source::Built);
+  EXPECT_EQ(nav().mesh().stamp(), engine::NavMesh::stampFor(nav().sceneGeometry(), nav().settings()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -268,6 +295,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    const size_t tri = firstDetailTriangle(b);
                                    poke<uint8_t>(b, tri + 1, b[tri]);
                                    poke<uint8_t>(b, tri + 2, b[tri]);
+                                   resum(b);
+                                 }},
+                      // Found by the navmesh fuzzer: the first polygon's detail triangles with no
+                      // edge flagged as on its outline, where Detour's nearest point looks for one.
+                      BrokenCase{"forged_detail_without_outline_edges",
+                                 [](Bytes& b) {
+                                   const size_t first = firstDetailTriangle(b);
+                                   uint8_t count;
+                                   std::memcpy(&count, b.data() + firstDetail(b) + 9, 1);
+                                   for (size_t t = 0; t < count; ++t) poke<uint8_t>(b, first + 4 * t + 3, 0);
                                    resum(b);
                                  }},
                       // Found by the navmesh fuzzer as a hang: a query walked the tiles of its
