@@ -29,8 +29,18 @@ engine::EngineConfig quiet() {
   return c;
 }
 
+// A piece that only sets itself up, as a mesh or a collider does.
+class Still : public engine::Component {
+  KRV_COMPONENT(Still)
+
+ protected:
+  void awake() override {}
+};
+
 }  // namespace
 
+KRV_REGISTER(Still, engine::Component)
+void Still::reflect(engine::TypeBuilder<Still>&) {}
 KRV_REGISTER(Ticker, engine::Component)
 void Ticker::reflect(engine::TypeBuilder<Ticker>& t) { t.field("ticks", &Ticker::ticks).op("Ping", &Ticker::Ping); }
 
@@ -46,12 +56,9 @@ static void BM_FrameStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStep)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One frame of a scene like the gameplay one: four cities of N/4 pieces each (an object with a
-// ticking component, in groups of 100), three of them switched off, as the level set-up leaves
-// them. What a frame costs for the pieces that do not run.
-static void BM_FrameStepThreeOfFourOff(benchmark::State& state) {
-  engine::Engine e(quiet());
-  const int n = static_cast<int>(state.range(0));
+// A scene like the gameplay one: four cities of N/4 pieces each (an object with a ticking
+// component, in groups of 100), three of them switched off, as the level set-up leaves them.
+static void buildFourCities(engine::Engine& e, int n) {
   for (int city = 0; city < 4; ++city) {
     engine::GameObject* c = e.createObject("City" + std::to_string(city));
     engine::GameObject* group = nullptr;
@@ -61,10 +68,46 @@ static void BM_FrameStepThreeOfFourOff(benchmark::State& state) {
     }
     if (city > 0) c->setActive(false);
   }
+}
+
+// One frame of the four cities: what a frame costs for the pieces that do not run.
+static void BM_FrameStepThreeOfFourOff(benchmark::State& state) {
+  engine::Engine e(quiet());
+  buildFourCities(e, static_cast<int>(state.range(0)));
   e.step(1.0 / 60);
   for (auto _ : state) e.step(1.0 / 60);
 }
 BENCHMARK(BM_FrameStepThreeOfFourOff)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+// One frame of the four cities after something was made (a shot, an effect, a spawned NPC):
+// the frame's walk is built again first.
+static void BM_FrameStepAfterSpawnThreeOfFourOff(benchmark::State& state) {
+  engine::Engine e(quiet());
+  buildFourCities(e, static_cast<int>(state.range(0)));
+  e.step(1.0 / 60);
+  for (auto _ : state) {
+    e.destroy(e.createObject("Shot"));
+    e.step(1.0 / 60);
+  }
+}
+BENCHMARK(BM_FrameStepAfterSpawnThreeOfFourOff)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+// One frame of a switched-on city of N pieces with a mesh and a collider each and no start or
+// updates: what the frame's phases cost for pieces that have nothing to run.
+static void BM_FrameStepStillPieces(benchmark::State& state) {
+  engine::Engine e(quiet());
+  const int n = static_cast<int>(state.range(0));
+  engine::GameObject* group = nullptr;
+  for (int i = 0; i < n; ++i) {
+    if (i % 100 == 0) group = e.createObject("Group");
+    auto* piece = e.createObject("Piece", &group->transform());
+    piece->addComponent<Still>();
+    piece->addComponent<Still>();
+  }
+  e.step(1.0 / 60);
+  for (auto _ : state) e.step(1.0 / 60);
+}
+BENCHMARK(BM_FrameStepStillPieces)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // N routines each resumed once per frame.
 static void BM_RoutineResume(benchmark::State& state) {

@@ -79,6 +79,8 @@ class Component : public Object {
   bool started_ = false;
   bool enabledNotified_ = false;  // onEnable ran and onDisable has not
   bool destroyPending_ = false;
+  bool runsInFrame_ = true;  // its type's runsInFrame: the frame's walk lists it
+  uint64_t born_ = 0;  // the engine's change count when added: a phase skips what came after it began
   detail::RoutineList routines_;  // after the flags the frame loop reads, beside go_
 };
 

@@ -106,9 +106,26 @@ void Engine::removeSystem(System& system) {
                  systems_.end());
 }
 
-void Engine::rebuildOrder(std::vector<Component*>& into, std::vector<Step>& steps) {
-  into.clear();
-  steps.clear();
+void Engine::rebuildOrder() {
+  order_.clear();
+  auto& stack = orderScratch_;
+  auto visit = [&](GameObject* root) {
+    stack.push_back(root);
+    while (!stack.empty()) {
+      GameObject* go = stack.back();
+      stack.pop_back();
+      for (size_t i = 1; i < go->components_.size(); ++i) order_.push_back(go->components_[i].get());
+      auto& ch = go->transform_->children_;
+      for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+  };
+  for (GameObject* r : persistentRoots_) visit(r);
+  for (GameObject* r : sceneRoots_) visit(r);
+  orderDirty_ = false;
+}
+
+void Engine::rebuildSteps() {
+  steps_.clear();
   auto& stack = orderStack_;
   constexpr size_t kEnter = SIZE_MAX;
   auto visit = [&](GameObject* root) {
@@ -117,14 +134,19 @@ void Engine::rebuildOrder(std::vector<Component*>& into, std::vector<Step>& step
       auto [go, entry] = stack.back();
       stack.pop_back();
       if (entry != kEnter) {
-        steps[entry].end = steps.size();  // its whole subtree is listed
+        steps_[entry].end = steps_.size();  // its whole subtree is listed
         continue;
       }
-      stack.emplace_back(go, steps.size());
-      steps.push_back({nullptr, go, 0});
+      go->listed_ = go->activeInHierarchy_;
+      if (!go->listed_) {
+        steps_.push_back({nullptr, go, 0});  // switching it on asks for a rebuild (propagateActive)
+        continue;
+      }
+      stack.emplace_back(go, steps_.size());
+      steps_.push_back({nullptr, go, 0});
       for (size_t i = 1; i < go->components_.size(); ++i) {
-        into.push_back(go->components_[i].get());
-        steps.push_back({go->components_[i].get(), go, 0});
+        Component* c = go->components_[i].get();
+        if (c->runsInFrame_) steps_.push_back({c, go, 0});
       }
       auto& ch = go->transform_->children_;
       for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.emplace_back(&(*it)->gameObject(), kEnter);
@@ -132,57 +154,45 @@ void Engine::rebuildOrder(std::vector<Component*>& into, std::vector<Step>& step
   };
   for (GameObject* r : persistentRoots_) visit(r);
   for (GameObject* r : sceneRoots_) visit(r);
-  orderDirty_ = false;
+  stepsDirty_ = false;
 }
 
 const std::vector<Component*>& Engine::componentsInOrder() {
-  if (orderDirty_) {
-    if (walking_) rebuildOrder(lookupOrder_, lookupSteps_);
-    else rebuildOrder(order_, steps_);
-    lookupAhead_ = walking_;
-  }
-  return lookupAhead_ ? lookupOrder_ : order_;
-}
-
-const std::vector<Component*>& Engine::phaseOrder() {
-  if (orderDirty_) {
-    rebuildOrder(order_, steps_);
-  } else if (lookupAhead_) {
-    order_.swap(lookupOrder_);
-    steps_.swap(lookupSteps_);
-  }
-  lookupAhead_ = false;
+  if (orderDirty_) rebuildOrder();
   return order_;
 }
 
-namespace {
-/// Marks a phase walking the frame's list, so look-ups made meanwhile build a list of their own.
-class Walk {
- public:
-  explicit Walk(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Walk() { flag_ = false; }
-  Walk(const Walk&) = delete;
-  Walk& operator=(const Walk&) = delete;
-
- private:
-  bool& flag_;
-};
-}  // namespace
+template <class Visit>
+void Engine::walkSubtree(GameObject& go, uint64_t began, Visit& visit) {
+  // Rare: an object switched on during this phase that the walk had listed alone. It runs as
+  // if it had been listed in full when the phase began: what was made since waits for the next.
+  if (!go.activeInHierarchy_) return;
+  for (size_t i = 1; i < go.components_.size(); ++i) {
+    Component* c = go.components_[i].get();
+    if (c->born_ < began && c->runsInFrame_) visit(*c);
+  }
+  std::vector<Transform*> kids = go.transform_->children_;
+  for (Transform* k : kids) {
+    GameObject& kg = k->gameObject();
+    if (kg.born_ < began && kg.transform_->parent_ == go.transform_) walkSubtree(kg, began, visit);
+  }
+}
 
 template <class Visit>
 void Engine::walkActive(Visit visit) {
-  phaseOrder();
+  if (stepsDirty_) rebuildSteps();
+  const uint64_t began = births_;
   const std::vector<Step>& steps = steps_;
-  Walk walk(walking_);
   for (size_t i = 0; i < steps.size();) {
     const Step& s = steps[i];
-    if (!s.component) {
-      // An object switched off (or under one) has nothing to run below it.
-      i = s.object->activeInHierarchy_ ? i + 1 : s.end;
-      continue;
-    }
     ++i;
-    visit(*s.component);
+    if (s.component) {
+      visit(*s.component);
+    } else if (!s.end) {
+      walkSubtree(*s.object, began, visit);
+    } else if (!s.object->activeInHierarchy_) {
+      i = s.end;  // switched off (or under one): nothing below it runs
+    }
   }
 }
 
@@ -216,6 +226,7 @@ bool Engine::callOperation(Component& c, std::string_view name, const OpArg& arg
 GameObject* Engine::createDetached(std::string name, Transform* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
   GameObject* go = owned.get();
+  go->born_ = births_++;
   go->slot_ = objects_.size();
   objects_.push_back(std::move(owned));
   index(*go);
@@ -235,7 +246,7 @@ GameObject* Engine::createObject(std::string name, Transform* parent) {
     go->live_ = parent->gameObject().live_;
     go->persistent_ = parent->gameObject().persistent_;
   }
-  orderDirty_ = true;
+  orderChanged();
   if (go->live_) {
     bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
     propagateActive(*go, parentActive);
@@ -253,7 +264,7 @@ void Engine::goLive(GameObject& root) {
   }
   Transform* p = root.transform_->parent_;
   if (!p) attachRoot(root);
-  orderDirty_ = true;
+  orderChanged();
   propagateActive(root, p ? p->gameObject().activeInHierarchy_ : true);
 }
 
@@ -261,13 +272,13 @@ void Engine::attachRoot(GameObject& go) {
   if (!go.live_) return;
   auto& list = go.persistent_ ? persistentRoots_ : sceneRoots_;
   if (std::find(list.begin(), list.end(), &go) == list.end()) list.push_back(&go);
-  orderDirty_ = true;
+  orderChanged();
 }
 
 void Engine::detachRoot(GameObject& go) {
   for (auto* list : {&sceneRoots_, &persistentRoots_})
     list->erase(std::remove(list->begin(), list->end(), &go), list->end());
-  orderDirty_ = true;
+  orderChanged();
 }
 
 void Engine::parentChanged(GameObject& go) {
@@ -289,6 +300,7 @@ void Engine::propagateActive(GameObject& go, bool parentActive) {
   }
   bool was = go.activeInHierarchy_;
   go.activeInHierarchy_ = true;
+  if (!go.listed_) stepsDirty_ = true;
   if (!was) runAwakeEnable(go);
   // Children as they are now: a hook above may have changed them.
   std::vector<Transform*> kids = go.transform_->children_;
@@ -341,8 +353,14 @@ void Engine::objectDeactivated(GameObject& go) {
     if (k->gameObject().activeInHierarchy_) objectDeactivated(k->gameObject());
 }
 
+void Engine::stamp(Component& c) {
+  c.born_ = births_++;
+  c.runsInFrame_ = c.type().runsInFrame;
+}
+
 void Engine::componentAdded(Component& c) {
-  orderDirty_ = true;
+  stamp(c);
+  orderChanged();
   GameObject& go = *c.go_;
   if (!go.live_ || !go.activeInHierarchy_) return;
   c.awoken_ = true;
@@ -423,7 +441,7 @@ void Engine::destroyComponentNow(Component& c) {
   scheduler_.ownerGone(c);
   auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
   if (it != go.components_.end()) go.components_.erase(it);
-  orderDirty_ = true;
+  orderChanged();
 }
 
 void Engine::destroyNow(GameObject& go) {
@@ -445,7 +463,7 @@ void Engine::destroyNow(GameObject& go) {
   } else {
     detachRoot(go);
   }
-  orderDirty_ = true;
+  orderChanged();
   unindex(go);
   // Swap-remove from the object table.
   size_t slot = go.slot_;
@@ -571,6 +589,7 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::uno
     dc->enabled_ = sc->enabled_;
     map.emplace(const_cast<Component*>(sc), dc.get());
     Component* added = dc.get();
+    stamp(*added);
     dst->components_.push_back(std::move(dc));
     added->attached();
   }

@@ -189,7 +189,7 @@ class Engine {
   void objectDeactivated(GameObject& go);
   void componentAdded(Component& c);
   void componentEnabledChanged(Component& c);
-  void hierarchyChanged() { orderDirty_ = true; }
+  void hierarchyChanged() { orderChanged(); }
   void detachRoot(GameObject& go);
   void attachRoot(GameObject& go);
   void parentChanged(GameObject& go);
@@ -207,16 +207,21 @@ class Engine {
   void runStarts();
   void runUpdates(bool late);
   void flushDestroyed();
-  // The same order as the phases walk it: before each object's components, an entry for the
-  // object itself holding where its subtree ends, so a walk steps over an inactive object's
-  // whole subtree at once (the inactive cities of the gameplay scene are most of its objects).
+  // The frame's walk, in componentsInOrder()'s order: before each object's components, an
+  // entry for the object holding where its subtree ends. An object switched off when the walk
+  // was built is listed alone (end 0), so the rebuilds that spawns and deaths cause never visit
+  // the inactive cities of the gameplay scene, which are most of its objects.
   struct Step {
     Component* component = nullptr;  // null: the entry of `object`
     GameObject* object = nullptr;
-    size_t end = 0;                  // for an object's entry: the index past its subtree
+    size_t end = 0;                  // for an object's entry: the index past its subtree; 0 unlisted
   };
-  const std::vector<Component*>& phaseOrder();
-  void rebuildOrder(std::vector<Component*>& into, std::vector<Step>& steps);
+  void orderChanged() { orderDirty_ = stepsDirty_ = true; }
+  void stamp(Component& c);
+  void rebuildOrder();
+  void rebuildSteps();
+  template <class Visit>
+  void walkSubtree(GameObject& go, uint64_t began, Visit& visit);
   /// The phase's walk: the components of active objects, in order.
   template <class Visit>
   void walkActive(Visit visit);
@@ -245,16 +250,15 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner
   std::vector<GameObject*> sceneRoots_;
   std::vector<GameObject*> persistentRoots_;
-  // The phases walk order_. A look-up while a phase walks it rebuilds into lookupOrder_,
-  // which the next phase takes over (a swap, no copy).
+  // Look-ups read order_ (everything); the phases walk steps_ (what was switched on). Each is
+  // rebuilt only when asked for after a change, so a look-up never disturbs a phase's walk.
   std::vector<Component*> order_;
-  std::vector<Component*> lookupOrder_;
   std::vector<Step> steps_;
-  std::vector<Step> lookupSteps_;
   std::vector<std::pair<GameObject*, size_t>> orderStack_;  // an object, and its entry's index once entered
+  std::vector<GameObject*> orderScratch_;
   bool orderDirty_ = true;
-  bool lookupAhead_ = false;  // lookupOrder_ is newer than order_
-  bool walking_ = false;      // a phase is walking order_
+  bool stepsDirty_ = true;
+  uint64_t births_ = 0;  // objects and components made so far, their born_ stamps
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

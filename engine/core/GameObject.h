@@ -82,6 +82,8 @@ class GameObject final : public Object {
   bool live_ = false;        // part of the running scene; hooks run only for live objects
   bool persistent_ = false;  // kept across scene loads
   bool destroyPending_ = false;
+  bool listed_ = false;  // its components and children are in the frame's walk
+  uint64_t born_ = 0;    // as Component::born_
   size_t slot_ = 0;     // index in the engine's object table
   size_t tagSlot_ = 0;  // index in the engine's list of objects with this tag
   Transform* transform_;

@@ -120,6 +120,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;  ///< empty for types that cannot be added by name
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  /// Has a start, update or lateUpdate of its own (or one it cannot tell apart): the frame's
+  /// phases visit it. Most pieces of a city (meshes, colliders) have none.
+  bool runsInFrame = true;
 
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
@@ -567,6 +570,7 @@ template <class T, class Base>
 struct Registrar {
   Registrar(const char* name, void (*reflect)(TypeBuilder<T>&)) {
     TypeInfo& info = TypeRegistry::instance().add(name, typeid(T), typeid(Base));
+    if constexpr (requires { T::template krvRunsInFrame<T>(); }) info.runsInFrame = T::template krvRunsInFrame<T>();
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
       info.create = [] { return std::unique_ptr<Component>(new T()); };
     }
@@ -584,6 +588,13 @@ struct Registrar {
   static const ::engine::TypeInfo& staticType() { return ::engine::TypeRegistry::instance().of<Type>(); } \
   const ::engine::TypeInfo& type() const override { return staticType(); }                     \
   static void reflect(::engine::TypeBuilder<Type>& t);                                           \
+  template <class Self>                                                                          \
+  static constexpr bool krvRunsInFrame() {                                                       \
+    using Hook = void (::engine::Component::*)();                                                \
+    return !(requires { requires std::is_same_v<decltype(&Self::start), Hook>; } &&              \
+             requires { requires std::is_same_v<decltype(&Self::update), Hook>; } &&             \
+             requires { requires std::is_same_v<decltype(&Self::lateUpdate), Hook>; });          \
+  }                                                                                              \
                                                                                                  \
  private:
 

@@ -43,10 +43,49 @@ Actor* addActor(engine::GameObject* go, std::string label, Hook hook, std::funct
   return a;
 }
 
+// One hook of the frame, and what the frame after the tested one traces.
+struct HookCase {
+  Hook hook;
+  const char* name;
+  Strings nextFrame;
+};
+
+// Hooks only outside the frame's phases, like a mesh or a collider.
+class Quiet : public engine::Component {
+  KRV_COMPONENT(Quiet)
+
+ protected:
+  void awake() override { trace().push_back("Quiet.awake"); }
+};
+
+// Runs its hooks through its base: Actor's protected ones, Sealed's private one.
+class KeptActor : public Actor {
+  KRV_COMPONENT(KeptActor)
+};
+
+class Sealed : public engine::Component {
+  KRV_COMPONENT(Sealed)
+
+ private:
+  void update() override { trace().push_back("Sealed.update"); }
+};
+
+class SealedChild : public Sealed {
+  KRV_COMPONENT(SealedChild)
+};
+
 }  // namespace
 
 KRV_REGISTER(Actor, engine::Component)
 void Actor::reflect(engine::TypeBuilder<Actor>&) {}
+KRV_REGISTER(Quiet, engine::Component)
+void Quiet::reflect(engine::TypeBuilder<Quiet>&) {}
+KRV_REGISTER(KeptActor, Actor)
+void KeptActor::reflect(engine::TypeBuilder<KeptActor>&) {}
+KRV_REGISTER(Sealed, engine::Component)
+void Sealed::reflect(engine::TypeBuilder<Sealed>&) {}
+KRV_REGISTER(SealedChild, Sealed)
+void SealedChild::reflect(engine::TypeBuilder<SealedChild>&) {}
 
 class Lifecycle : public krv::test::EngineFixture {
  protected:
@@ -222,16 +261,12 @@ TEST_F(Lifecycle, SameSeedGivesTheSameRandomSequence) {
 TEST_F(Lifecycle, APhaseRunsEveryComponentOnceWhileLookupsSeeTheNewHierarchy) {
   // A puts a child under its own object, then B looks a type up (a spawner, then an NPC
   // finding its target): the phase still runs A, B, C once each; the child joins next frame.
-  struct Case {
-    Hook hook;
-    const char* name;
-    Strings nextFrame;
-  } cases[] = {
+  const HookCase cases[] = {
       {Hook::Start, "start", {"D.start"}},
       {Hook::Update, "update", {"A.update", "D.update", "B.update", "C.update"}},
       {Hook::LateUpdate, "lateUpdate", {"A.lateUpdate", "D.lateUpdate", "B.lateUpdate", "C.lateUpdate"}},
   };
-  for (const Case& c : cases) {
+  for (const HookCase& c : cases) {
     SCOPED_TRACE(c.name);
     engine::Engine& e = eng();
     const std::string n = c.name;
@@ -272,4 +307,71 @@ TEST_F(Lifecycle, FindWithTagGivesTheFirstActiveTaggedObjectInSceneOrder) {
   frames(1);
   EXPECT_EQ(eng().findWithTag("Player"), copy);
   EXPECT_EQ(eng().findWithTag("Untagged"), a);
+}
+
+TEST_F(Lifecycle, ObjectSwitchedOnDuringAPhaseRunsInItAsItWasWhenThePhaseBegan) {
+  // X (with a child XC) was off when the frame's walk was last built. A switches it on during
+  // the phase after giving XC another component, Y: X and XC run in this phase, in their place
+  // before C; Y, made during the phase, waits for the next frame like any new component.
+  const HookCase cases[] = {
+      {Hook::Start, "start", {"Y.start"}},
+      {Hook::Update, "update", {"A.update", "X.update", "XC.update", "Y.update", "C.update"}},
+      {Hook::LateUpdate, "lateUpdate", {"A.lateUpdate", "X.lateUpdate", "XC.lateUpdate", "Y.lateUpdate", "C.lateUpdate"}},
+  };
+  for (const HookCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine& e = eng();
+    const std::string n = c.name;
+    auto* ao = e.createObject("a" + n);
+    auto* x = e.createObject("x" + n);
+    auto* xc = e.createObject("xc", &x->transform());
+    auto* co = e.createObject("c" + n);
+    Actor* a = addActor(ao, "A", c.hook);
+    addActor(x, "X", c.hook);
+    addActor(xc, "XC", c.hook);
+    addActor(co, "C", c.hook);
+    // Starts run once, so for Start nothing has run yet; for the updates all ran, then X went off.
+    const bool start = c.hook == Hook::Start;
+    for (auto* go : {ao, x, co}) go->setActive(!start);
+    frames(1);
+    x->setActive(false);
+    e.createObject("d" + n);  // a change, so the walk is built again while X is off
+    frames(1);
+    ao->setActive(true);
+    co->setActive(true);
+    a->act = [&](Actor&) {
+      addActor(xc, "Y", c.hook);
+      x->setActive(true);
+    };
+    trace().clear();
+    frames(1);
+    EXPECT_EQ(trace(), (Strings{"A." + n, "X." + n, "XC." + n, "C." + n}));
+    trace().clear();
+    frames(1);
+    EXPECT_EQ(trace(), c.nextFrame);
+    for (const char* root : {"a", "x", "c", "d"}) e.destroy(e.findPath("/" + std::string(root) + n));
+    frames(1);
+  }
+}
+
+TEST_F(Lifecycle, OnlyTypesWithoutStartOrUpdatesAreLeftOutOfThePhases) {
+  // The phases step over a type with no start, update or lateUpdate of its own or inherited;
+  // one that inherits them, even from a base that keeps them private, still runs them.
+  struct Case {
+    const engine::TypeInfo& type;
+    bool runs;
+  } cases[] = {
+      {Quiet::staticType(), false}, {Actor::staticType(), true}, {KeptActor::staticType(), true},
+      {Sealed::staticType(), true}, {SealedChild::staticType(), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.type.runsInFrame, c.runs) << c.type.name;
+
+  auto* go = eng().createObject("go");
+  go->addComponent<Quiet>();
+  auto* kept = go->addComponent<KeptActor>();
+  kept->label = "K";
+  kept->hook = Hook::Update;
+  go->addComponent<SealedChild>();
+  frames(1);
+  EXPECT_EQ(trace(), (Strings{"Quiet.awake", "K.update", "Sealed.update"}));
 }
